@@ -1,0 +1,79 @@
+#include "dmref.h"
+
+#include "DocumentCaption.h"
+#include "TreeSink.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kelvane {
+namespace {
+
+QString levelFilter(const QString &column, const QString &groupBy)
+{
+    return u"WHERE (((RTableprincip."_s + column + u")=true)) GROUP BY "_s + groupBy;
+}
+
+} // namespace
+
+// Documentary levels, then types, detailed types and their documents, each
+// document hung directly under its detailed type.
+void TdmR::CatalogueNiveau1niv()
+{
+    const std::pair<QString, Dataset *> levels[] = {
+        {u"NiveauDoc1"_s, NtprincipNv1}, {u"NiveauDoc2"_s, NtprincipNv2}, {u"NiveauDoc3"_s, NtprincipNv3},
+        {u"NiveauDoc4"_s, NtprincipNv4}, {u"NiveauDoca"_s, NtprincipNva}, {u"NiveauDocx"_s, NtprincipNvX},
+    };
+    TreeSink *tree = m_treeNiveau;
+    tree->clear();
+    while (!NChapitres->eof()) {
+        const QString column = NChapitres->asString(u"nomchamp"_s);
+        Dataset *documents = nullptr;
+        for (const auto &[name, list] : levels) {
+            if (name == column)
+                documents = list;
+        }
+        // A chapter that names no level column adds nothing.
+        if (documents) {
+            NTypeDoc->close();
+            NTypeDocDetail->close();
+            NTypeDoc->setSql(
+                u"SELECT RTypeDoc.codeTypeDoc, RTypeDoc.TypeDoc, RTypeDoc.LienNatureDoc, RTypeDoc.TrieTypeDoc  "
+                "FROM RTypeDoc INNER JOIN RTableprincip ON RTypeDoc.codeTypeDoc = RTableprincip.TypeDoc "_s
+                + levelFilter(column, u"RTypeDoc.codeTypeDoc, RTypeDoc.TypeDoc, RTypeDoc.LienNatureDoc, TrieTypeDoc"_s)
+                + u" order by TrieTypeDoc "_s);
+            NTypeDocDetail->setSql(
+                u"SELECT RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, RTypeDocDétail.LienTypeDoc, "
+                "RTypeDocDétail.TrieTypeDocDétail FROM RTypeDocDétail INNER JOIN RTableprincip ON "
+                "RTypeDocDétail.codeTypeDocDétail = RTableprincip.TypeDocDétail "_s
+                + levelFilter(column, u" RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, "
+                                      "RTypeDocDétail.lienTypeDoc, TrieTypeDocDétail"_s)
+                + u" order by TrieTypeDocDétail "_s);
+            NTypeDoc->open();
+            NTypeDocDetail->open();
+            documents->close();
+            documents->open();
+            const int title = documents->requireField(u"IntituléDoc"_s);
+            const int complement = documents->requireField(u"ComplIntituleDoc"_s);
+            const int link = documents->requireField(u"LienDoc"_s);
+            const TreeNode levelNode = tree->append(NoNode, NChapitres->asString(u"LibelleChamps"_s));
+            while (!NTypeDoc->eof()) {
+                const TreeNode typeNode = tree->append(levelNode, NTypeDoc->asString(u"TypeDoc"_s));
+                while (!NTypeDocDetail->eof()) {
+                    const TreeNode detailNode = tree->append(typeNode, NTypeDocDetail->asString(u"TypeDocDétail"_s));
+                    while (!documents->eof()) {
+                        const QString linkText = documents->asString(link);
+                        tree->append(detailNode,
+                                     documentCaption(documents->asString(title), documents->asString(complement), linkText),
+                                     linkText);
+                        documents->next();
+                    }
+                    NTypeDocDetail->next();
+                }
+                NTypeDoc->next();
+            }
+        }
+        NChapitres->next();
+    }
+}
+
+} // namespace kelvane

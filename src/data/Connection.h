@@ -1,0 +1,43 @@
+#pragma once
+
+#include "SharedFileLock.h"
+#include "Sqlite.h"
+#include "StringPool.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace kelvane {
+
+// The one connection to the reference database: the Jet 4 file is read
+// once, read-only, into an in-memory SQLite database that the queries run
+// on. The file is never written; a shared lock is held while the connection
+// lives.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Throws DatabaseError with the French text for the user.
+    void open(const QString &fileName);
+    bool isOpen() const { return m_db != nullptr; }
+
+    sqlite3 *handle() const { return m_db.get(); }
+    const std::shared_ptr<StringPool> &pool() const { return m_pool; }
+
+    // Prepares a statement; throws DatabaseError with the engine's text.
+    SqliteStatement prepare(const QString &sql) const;
+    // Column names of a table, in the file's order (empty if no such table).
+    QStringList columnsOf(const QString &table) const;
+
+private:
+    SharedFileLock m_lock;
+    SqliteDb m_db;
+    std::shared_ptr<StringPool> m_pool;
+};
+
+} // namespace kelvane

@@ -1,0 +1,17 @@
+#include "DataSource.h"
+
+#include "Dataset.h"
+
+namespace kelvane {
+
+DataSource::DataSource(QObject *parent, Dataset *dataSet) : QObject(parent), m_dataSet(dataSet) {}
+
+void DataSource::setDataSet(Dataset *dataSet)
+{
+    if (m_dataSet == dataSet)
+        return;
+    m_dataSet = dataSet;
+    Q_EMIT dataSetChanged(dataSet);
+}
+
+} // namespace kelvane

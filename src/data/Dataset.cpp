@@ -1,0 +1,352 @@
+#include "Dataset.h"
+
+#include "Connection.h"
+#include "DataSource.h"
+#include "DatabaseError.h"
+#include "RowSort.h"
+
+#include <QDateTime>
+
+#include <sqlite3.h>
+
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvane {
+namespace {
+
+void bindParameters(sqlite3_stmt *statement, const QVariantList &parameters)
+{
+    for (int i = 0; i < parameters.size(); ++i) {
+        const QVariant &v = parameters[i];
+        const int index = i + 1;
+        if (v.isNull()) {
+            sqlite3_bind_null(statement, index);
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
+                   || v.typeId() == QMetaType::Bool) {
+            sqlite3_bind_int64(statement, index, v.toLongLong());
+        } else {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+    }
+}
+
+} // namespace
+
+Dataset::Dataset(const Connection &connection, const QString &name, QObject *parent)
+    : QObject(parent), m_connection(connection)
+{
+    setObjectName(name);
+}
+
+Dataset::~Dataset() = default;
+
+void Dataset::setSql(const QString &sql)
+{
+    if (isOpen())
+        throw DatabaseError(u"Impossible de modifier la requête de « %1 » : elle est ouverte."_s.arg(objectName()));
+    m_sql = sql;
+}
+
+void Dataset::setParameters(const QVariantList &parameters)
+{
+    if (isOpen())
+        throw DatabaseError(u"Impossible de modifier la requête de « %1 » : elle est ouverte."_s.arg(objectName()));
+    m_parameters = parameters;
+}
+
+void Dataset::setDeclaredFields(const QList<FieldDecl> &fields)
+{
+    m_declared = fields;
+}
+
+void Dataset::setMasterLink(DataSource *master, const QString &masterField, const QString &linkField)
+{
+    if (m_master)
+        disconnect(m_master, nullptr, this, nullptr);
+    m_master = master;
+    m_masterField = masterField;
+    m_linkField = linkField;
+    connect(master, &DataSource::dataSetChanged, this, [this](Dataset *ds) {
+        attachMaster(ds);
+        followMaster();
+    });
+    attachMaster(master->dataSet());
+}
+
+void Dataset::attachMaster(Dataset *master)
+{
+    disconnect(m_masterSignal);
+    if (master)
+        m_masterSignal = connect(master, &Dataset::currentRowChanged, this, &Dataset::followMaster);
+}
+
+void Dataset::open()
+{
+    if (isOpen())
+        return;
+    SqliteStatement statement = m_connection.prepare(m_sql);
+    bindParameters(statement.get(), m_parameters);
+    auto snapshot = Snapshot::read(statement.get(), m_connection.pool());
+
+    auto fields = std::make_shared<std::vector<DatasetField>>();
+    if (m_declared.isEmpty()) {
+        for (int c = 0; c < snapshot->columnCount(); ++c)
+            fields->push_back({snapshot->columnName(c), snapshot->kind(c), c});
+    } else {
+        for (const FieldDecl &decl : m_declared) {
+            int column = -1;
+            for (int c = 0; c < snapshot->columnCount() && column < 0; ++c) {
+                if (QString::compare(snapshot->columnName(c), decl.name, Qt::CaseInsensitive) == 0)
+                    column = c;
+            }
+            if (column < 0)
+                throw DatabaseError(u"%1 : champ « %2 » introuvable."_s.arg(objectName(), decl.name));
+            if (snapshot->rowCount() > 0 && snapshot->kind(column) != decl.kind)
+                throw DatabaseError(u"%1 : le champ « %2 » est de type %3 au lieu de %4."_s
+                                        .arg(objectName(), decl.name, kindName(snapshot->kind(column)),
+                                             kindName(decl.kind)));
+            fields->push_back({decl.name, decl.kind, column});
+        }
+    }
+    m_fieldByFoldedName.clear();
+    for (int i = 0; i < int(fields->size()); ++i)
+        m_fieldByFoldedName.insert((*fields)[i].name.toCaseFolded(), i);
+
+    m_snapshot = std::move(snapshot);
+    m_fields = std::move(fields);
+    m_linkIndex.clear();
+    m_linkIndexBuilt = false;
+    Q_EMIT stateChanged();
+    showRows(masterRows(), -1);
+}
+
+void Dataset::close()
+{
+    if (!isOpen())
+        return;
+    m_snapshot.reset();
+    m_view.reset();
+    m_linkIndex.clear();
+    m_linkIndexBuilt = false;
+    m_pos = 0;
+    m_eof = m_bof = true;
+    Q_EMIT stateChanged();
+    Q_EMIT rowsReset();
+    Q_EMIT currentRowChanged();
+}
+
+std::vector<std::uint32_t> Dataset::masterRows() const
+{
+    std::vector<std::uint32_t> rows;
+    if (!m_master) {
+        rows.resize(std::size_t(m_snapshot->rowCount()));
+        std::iota(rows.begin(), rows.end(), 0u);
+        return rows;
+    }
+    Dataset *master = m_master->dataSet();
+    if (!master || !master->isOpen() || master->isEmpty())
+        return rows;
+    const Key key = master->currentKey(master->requireField(m_masterField));
+    if (!key)
+        return rows; // null equals nothing
+    auto *self = const_cast<Dataset *>(this); // the index is a cache of immutable rows
+    const int column = (*m_fields)[requireField(m_linkField)].column;
+    if (!m_linkIndexBuilt) {
+        for (int r = 0; r < m_snapshot->rowCount(); ++r) {
+            if (const Key k = keyAt(r, column))
+                self->m_linkIndex[*k].push_back(std::uint32_t(r));
+        }
+        self->m_linkIndexBuilt = true;
+    }
+    const auto it = m_linkIndex.find(*key);
+    if (it != m_linkIndex.end())
+        rows = it->second;
+    return rows;
+}
+
+Dataset::Key Dataset::keyAt(int snapshotRow, int column) const
+{
+    if (m_snapshot->isNull(snapshotRow, column))
+        return std::nullopt;
+    switch (m_snapshot->kind(column)) {
+    case FieldKind::Text:
+    case FieldKind::DateTime:
+        return qint64(m_snapshot->textId(snapshotRow, column));
+    case FieldKind::Integer:
+        return m_snapshot->integer(snapshotRow, column);
+    case FieldKind::Boolean:
+        return qint64(m_snapshot->boolean(snapshotRow, column));
+    }
+    return std::nullopt;
+}
+
+Dataset::Key Dataset::currentKey(int field) const
+{
+    if (!isOpen() || isEmpty())
+        return std::nullopt;
+    return keyAt(snapshotRow(m_pos), (*m_fields)[field].column);
+}
+
+void Dataset::followMaster()
+{
+    if (isOpen())
+        showRows(masterRows(), -1);
+}
+
+void Dataset::showRows(std::vector<std::uint32_t> rows, int currentSnapshotRow)
+{
+    if (!m_sort.isEmpty()) {
+        const QString field = m_sort.section(u' ', 0, 0);
+        sortRows(*m_snapshot, rows, (*m_fields)[requireField(field)].column,
+                 m_sort.contains(u" DESC"_s, Qt::CaseInsensitive));
+    }
+    int pos = 0;
+    if (currentSnapshotRow >= 0) {
+        const auto it = std::find(rows.begin(), rows.end(), std::uint32_t(currentSnapshotRow));
+        pos = it == rows.end() ? 0 : int(it - rows.begin());
+    }
+    m_view = std::make_shared<const std::vector<std::uint32_t>>(std::move(rows));
+    m_pos = pos;
+    m_bof = true;
+    m_eof = m_view->empty();
+    Q_EMIT rowsReset();
+    if (currentSnapshotRow >= 0)
+        return; // same record: nothing scrolled
+    Q_EMIT currentRowChanged();
+    if (!m_view->empty())
+        Q_EMIT afterScroll();
+}
+
+void Dataset::ensureOpen() const
+{
+    if (!isOpen())
+        throw DatabaseError(u"Opération impossible : « %1 » est fermé."_s.arg(objectName()));
+}
+
+void Dataset::moveTo(int position)
+{
+    m_pos = position;
+    Q_EMIT currentRowChanged();
+    Q_EMIT afterScroll();
+}
+
+void Dataset::first()
+{
+    ensureOpen();
+    m_bof = true;
+    m_eof = isEmpty();
+    if (!isEmpty())
+        moveTo(0);
+}
+
+void Dataset::last()
+{
+    ensureOpen();
+    m_eof = true;
+    m_bof = isEmpty();
+    if (!isEmpty())
+        moveTo(recordCount() - 1);
+}
+
+void Dataset::next()
+{
+    ensureOpen();
+    m_bof = false;
+    if (m_pos + 1 >= recordCount()) {
+        m_eof = true;
+        return;
+    }
+    m_eof = false;
+    moveTo(m_pos + 1);
+}
+
+void Dataset::prior()
+{
+    ensureOpen();
+    m_eof = false;
+    if (m_pos <= 0) {
+        m_bof = true;
+        return;
+    }
+    m_bof = false;
+    moveTo(m_pos - 1);
+}
+
+void Dataset::setPosition(int position)
+{
+    ensureOpen();
+    if (position < 0 || position >= recordCount())
+        return;
+    m_bof = m_eof = false;
+    if (position != m_pos)
+        moveTo(position);
+}
+
+int Dataset::fieldIndex(const QString &name) const
+{
+    return m_fields ? m_fieldByFoldedName.value(name.toCaseFolded(), -1) : -1;
+}
+
+int Dataset::requireField(const QString &name) const
+{
+    ensureOpen();
+    const int index = fieldIndex(name);
+    if (index < 0)
+        throw DatabaseError(u"%1 : champ « %2 » introuvable."_s.arg(objectName(), name));
+    return index;
+}
+
+QString Dataset::asString(const QString &field) const
+{
+    const int index = requireField(field);
+    return isEmpty() ? QString() : plainStringAt(m_pos, index);
+}
+
+QVariant Dataset::value(const QString &field) const
+{
+    const int index = requireField(field);
+    return isEmpty() ? QVariant() : valueAt(m_pos, index);
+}
+
+bool Dataset::asBoolean(const QString &field) const
+{
+    return value(field).toBool();
+}
+
+bool Dataset::isNull(const QString &field) const
+{
+    return value(field).isNull();
+}
+
+QString Dataset::plainStringAt(int position, int field) const
+{
+    return m_snapshot->plainString(snapshotRow(position), (*m_fields)[field].column);
+}
+
+QVariant Dataset::valueAt(int position, int field) const
+{
+    return m_snapshot->value(snapshotRow(position), (*m_fields)[field].column);
+}
+
+void Dataset::setSort(const QString &sort)
+{
+    ensureOpen();
+    const QString trimmed = sort.simplified();
+    if (!trimmed.isEmpty())
+        requireField(trimmed.section(u' ', 0, 0));
+    m_sort = trimmed;
+    const int current = isEmpty() ? -1 : snapshotRow(m_pos);
+    std::vector<std::uint32_t> rows = masterRows();
+    showRows(std::move(rows), current < 0 ? 0 : current);
+}
+
+DatasetRows Dataset::rows() const
+{
+    ensureOpen();
+    return DatasetRows(m_snapshot, m_view, m_fields);
+}
+
+} // namespace kelvane

@@ -1,0 +1,175 @@
+#include "DocumentSql.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kelvane::DocumentSql {
+namespace {
+
+// Columns of RTableprincip unless qualified.
+const QStringList &fullColumns()
+{
+    static const QStringList columns = {
+        u"CodeDoc"_s, u"dateversion"_s, u"AnnéeEdition"_s, u"IntituléDoc"_s, u"ComplIntituleDoc"_s,
+        u"LienDoc"_s, u"RNatureDoc.NatureDoc"_s, u"Réfdoc"_s, u"RTypeDoc.TypeDoc"_s,
+        u"RTypeDocDétail.TypeDocDétail"_s, u"ConceptionEtudes"_s, u"ContrôleTechnique"_s,
+        u"ExigencesHabitabilité"_s, u"Livraison"_s, u"MaitriseOeuvre"_s, u"Réalisation"_s, u"PrSol"_s,
+        u"PrInfrastr"_s, u"PrSuperstr"_s, u"PrEtancheite"_s, u"PrMateriaux"_s, u"PrNGranulat"_s,
+        u"PrNBeton"_s, u"PrNLyantHydraulique"_s, u"PrNCiment"_s, u"PrNPlanchet"_s, u"PrNFacade"_s,
+        u"PrNBrique"_s, u"PrAcier"_s, u"PrInfraFondation"_s, u"PrInfraFondProf"_s, u"PrinfraSsol"_s,
+        u"PrinfraDallage"_s, u"PrSuperStrCM"_s, u"PrSuperStrCMStGle"_s, u"PrSuperStrCMPautoStb"_s,
+        u"PrSuperStrCMPautoStbSection"_s, u"PrSuperStrCMPautoStbPoteau"_s,
+        u"PrSuperStrCMPautoStbTraverse"_s, u"PrSuperStrCMPautoStbAssemblage"_s,
+        u"PrSuperStrCMPaleTriang"_s, u"PrSuperStrCMPaleTriangSect"_s,
+        u"PrSuperStrCMPaleTriangAssembage"_s, u"PrSuperStrBA"_s, u"PrSuperStrBAStGle"_s,
+        u"PrSuperStrBAEstr"_s, u"PrSuperStrBAEstrVoil"_s, u"PrSuperStrBAEstrPotPout"_s,
+        u"PrSuperStrBAEstrPlancher"_s, u"PrSuperStrBAEstrEscalier"_s, u"PrSuperStrBAEstrPorteFaux"_s,
+        u"PrSuperStrBAEstrAcrotere"_s, u"PrSuperStrCB"_s, u"PrSuperStrMixte"_s,
+        u"PrEtancheiteInacc"_s, u"PrAutOuvrage"_s, u"PrAutOuvrageMsout"_s, u"PrAutOuvragePylone"_s,
+        u"PrAutOuvrageSilos"_s, u"PrClosCouvert"_s, u"PrEtancheiteAcc"_s, u"PrInfraFondSuper"_s,
+        u"TrieDoc"_s, u"PrCET"_s, u"PrToiture"_s, u"PrEtancheiteJardin"_s,
+    };
+    return columns;
+}
+
+QString qualified(const QString &column)
+{
+    return column.contains(u'.') ? column : u"RTableprincip."_s + column;
+}
+
+QString unqualified(const QString &column)
+{
+    return column.section(u'.', -1);
+}
+
+FieldKind kindOf(const QString &column)
+{
+    const QString name = unqualified(column);
+    if (name == u"dateversion"_s)
+        return FieldKind::DateTime;
+    if (name == u"AnnéeEdition"_s || name == u"TrieDoc"_s)
+        return FieldKind::Integer;
+    static const QStringList texts = {u"CodeDoc"_s, u"IntituléDoc"_s, u"ComplIntituleDoc"_s,
+                                      u"LienDoc"_s, u"NatureDoc"_s, u"Réfdoc"_s,
+                                      u"TypeDoc"_s, u"TypeDocDétail"_s};
+    return texts.contains(name) ? FieldKind::Text : FieldKind::Boolean;
+}
+
+QString selectList(const QStringList &columns)
+{
+    QStringList out;
+    for (const QString &c : columns)
+        out << qualified(c);
+    return out.join(u", "_s);
+}
+
+QString groupedList(const QString &condition)
+{
+    const QString columns = selectList(fullColumns());
+    // min(rowid): identical documents collapse into one row, which keeps the
+    // place of the first of them when the order keys tie.
+    return u"SELECT "_s + columns + u" "_s + documentJoin() + u" WHERE "_s + condition
+        + u" GROUP BY "_s + columns
+        + u" ORDER BY RTableprincip.TrieDoc, RTableprincip.AnnéeEdition DESC, min(RTableprincip.rowid)"_s;
+}
+
+} // namespace
+
+QString documentJoin()
+{
+    return u"FROM RTypeDocDétail RIGHT JOIN (RTypeDoc RIGHT JOIN (RNatureDoc RIGHT JOIN RTableprincip "
+           "ON RNatureDoc.codeNatureDoc = RTableprincip.NatureDoc) "
+           "ON RTypeDoc.codeTypeDoc = RTableprincip.TypeDoc) "
+           "ON RTypeDocDétail.codeTypeDocDétail = RTableprincip.TypeDocDétail"_s;
+}
+
+QStringList fullProjection()
+{
+    QStringList out;
+    for (const QString &c : fullColumns())
+        out << qualified(c);
+    return out;
+}
+
+QStringList gridProjection()
+{
+    QStringList out;
+    for (const QString &c : fullColumns().mid(0, 16)) {
+        if (c != u"ComplIntituleDoc"_s)
+            out << qualified(c);
+    }
+    return out;
+}
+
+QList<FieldDecl> fullProjectionFields()
+{
+    QList<FieldDecl> fields;
+    for (const QString &c : fullColumns())
+        fields.append({unqualified(c), kindOf(c)});
+    return fields;
+}
+
+QList<FieldDecl> gridFields()
+{
+    // The order result lists expose and export, which is not the query's.
+    static const QStringList names = {u"CodeDoc"_s, u"DateVersion"_s, u"AnnéeEdition"_s, u"Réalisation"_s,
+                                      u"IntituléDoc"_s, u"LienDoc"_s, u"NatureDoc"_s, u"Réfdoc"_s,
+                                      u"TypeDoc"_s, u"TypeDocDétail"_s, u"ConceptionEtudes"_s,
+                                      u"ContrôleTechnique"_s, u"ExigencesHabitabilité"_s, u"Livraison"_s,
+                                      u"MaitriseOeuvre"_s};
+    QList<FieldDecl> fields;
+    for (const QString &n : names)
+        fields.append({n, n == u"DateVersion"_s ? FieldKind::DateTime : kindOf(n)});
+    return fields;
+}
+
+QString documentList(const QString &flagColumn)
+{
+    return groupedList(u"(((RTableprincip."_s + flagColumn + u")=true)) and fiches<>true"_s);
+}
+
+QString dataSheetList()
+{
+    return groupedList(u"fiches=true"_s);
+}
+
+QString typeList(const QString &flagColumn)
+{
+    return u"SELECT RTypeDoc.codeTypeDoc, RTypeDoc.TypeDoc, RTypeDoc.LienNatureDoc "
+           "FROM RTypeDoc INNER JOIN RTableprincip ON RTypeDoc.codeTypeDoc = RTableprincip.TypeDoc "
+           "WHERE (((RTableprincip."_s
+        + flagColumn + u")=true)) GROUP BY RTypeDoc.codeTypeDoc, RTypeDoc.TypeDoc, RTypeDoc.LienNatureDoc"_s;
+}
+
+QString detailedTypeList(const QString &flagColumn)
+{
+    return u"SELECT RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, RTypeDocDétail.LienTypeDoc "
+           "FROM RTypeDocDétail INNER JOIN RTableprincip "
+           "ON RTypeDocDétail.codeTypeDocDétail = RTableprincip.TypeDocDétail WHERE (((RTableprincip."_s
+        + flagColumn
+        + u")=true)) GROUP BY RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, "
+          "RTypeDocDétail.LienTypeDoc"_s;
+}
+
+QString resultOrder()
+{
+    return u" ORDER BY RNatureDoc.TrieNatureDoc, RTypeDoc.TrieTypeDoc, RTypeDocDétail.TrieTypeDocDétail, "
+           "RTableprincip.TrieDoc, RTableprincip.AnnéeEdition DESC, RTableprincip.rowid"_s;
+}
+
+QString resultQuery(const QString &filter)
+{
+    QString sql = u"SELECT "_s + gridProjection().join(u", "_s) + u" "_s + documentJoin();
+    if (!filter.isEmpty())
+        sql += u" WHERE "_s + filter;
+    return sql;
+}
+
+QString countQuery(const QString &filter)
+{
+    QString sql = u"SELECT count(CodeDoc) as nombreEnr "_s + documentJoin();
+    if (!filter.isEmpty())
+        sql += u" WHERE "_s + filter;
+    return sql;
+}
+
+} // namespace kelvane::DocumentSql

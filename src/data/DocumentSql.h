@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Dataset.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The shared pieces of every document query, and the queries built on them.
+namespace kelvane::DocumentSql {
+
+// FROM clause: every document, with the labels of its three lookup rows
+// (null where a code matches no lookup row).
+QString documentJoin();
+
+// The 66 columns of a document list, qualified, in order.
+QStringList fullProjection();
+// The 15 columns of a result list, qualified, in order.
+QStringList gridProjection();
+
+// The fields that document lists and result lists declare.
+QList<FieldDecl> fullProjectionFields();
+QList<FieldDecl> gridFields();
+
+// A document list: the documents whose selecting flag is true and that are
+// not data sheets, identical rows grouped, by TrieDoc then newest edition.
+QString documentList(const QString &flagColumn);
+// The data-sheet list: same shape, data sheets only.
+QString dataSheetList();
+
+// Types and detailed types that at least one document flagged so uses.
+QString typeList(const QString &flagColumn);
+QString detailedTypeList(const QString &flagColumn);
+
+// Result and count queries; filter is a WHERE condition (empty: none).
+QString resultQuery(const QString &filter);
+QString countQuery(const QString &filter);
+// The fixed order of result lists; ties keep the file's order.
+QString resultOrder();
+
+} // namespace kelvane::DocumentSql

@@ -1,0 +1,235 @@
+#include "MdbImport.h"
+
+#include "reader/ReaderProtocol.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvane {
+
+namespace {
+
+struct SqliteFree {
+    void operator()(void *p) const noexcept { sqlite3_free(p); }
+};
+
+QString fileNotFound(const QString &path)
+{
+    if (!path.contains(u'/'))
+        return u"Le fichier « %1 » est introuvable dans le dossier courant."_s.arg(path);
+    return u"Le fichier « %1 » est introuvable."_s.arg(path);
+}
+
+QString notJet4(const QString &path)
+{
+    return u"Le fichier « %1 » n'est pas une base de données Access 2000-2003 (Jet 4)."_s.arg(path);
+}
+
+QString damaged(const QString &path, const QString &detail)
+{
+    return u"Le fichier « %1 » est endommagé ou tronqué (%2) et ne peut pas être lu."_s.arg(path, detail);
+}
+
+QString timedOut(const QString &path, int timeoutMs)
+{
+    return u"La lecture du fichier « %1 » a dépassé le temps permis (%2 s) : "
+           "le fichier est peut-être endommagé, ou trop gros pour cet ordinateur."_s
+        .arg(path)
+        .arg((timeoutMs + 999) / 1000);
+}
+
+// What the reader process said, as read from its output.
+struct ReaderOutput {
+    bool timedOut = false;
+    bool headerSeen = false;
+    QByteArray errorCode;
+    QString errorDetail;
+    std::unique_ptr<unsigned char, SqliteFree> image;
+    qint64 imageSize = -1;
+    qint64 received = 0;
+};
+
+// Parses "KELVANE-MDB 1 OK <size>" or "KELVANE-MDB 1 ERR <code> <detail>".
+bool parseHeader(const QByteArray &line, ReaderOutput &out, qint64 maxImageBytes)
+{
+    const QByteArray magic = QByteArray(reader::kMagic) + ' ';
+    if (!line.startsWith(magic))
+        return false;
+    const QByteArray rest = line.mid(magic.size()).trimmed();
+    const qsizetype space = rest.indexOf(' ');
+    const QByteArray verb = rest.left(space);
+    const QByteArray argument = space < 0 ? QByteArray() : rest.mid(space + 1);
+    if (verb == reader::kErr) {
+        const qsizetype codeEnd = argument.indexOf(' ');
+        out.errorCode = argument.left(codeEnd);
+        out.errorDetail = codeEnd < 0 ? QString() : QString::fromUtf8(argument.mid(codeEnd + 1));
+        return !out.errorCode.isEmpty();
+    }
+    if (verb != reader::kOk)
+        return false;
+    bool ok = false;
+    const qint64 size = argument.toLongLong(&ok);
+    if (!ok || size <= 0 || size > maxImageBytes)
+        return false;
+    out.image.reset(static_cast<unsigned char *>(sqlite3_malloc64(sqlite3_uint64(size))));
+    if (!out.image)
+        return false;
+    out.imageSize = size;
+    return true;
+}
+
+// Reads the reader's output as it comes, straight into the buffer SQLite
+// will own, so that a large database is held once, not three times.
+ReaderOutput readOutput(QProcess &process, const ImportLimits &limits)
+{
+    ReaderOutput out;
+    QByteArray headerLine;
+    const QDeadlineTimer deadline(limits.timeoutMs);
+    for (;;) {
+        if (process.bytesAvailable() == 0) {
+            if (process.state() == QProcess::NotRunning)
+                break;
+            if (deadline.hasExpired()) {
+                out.timedOut = true;
+                break;
+            }
+            process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+            continue;
+        }
+        if (!out.headerSeen) {
+            if (!process.canReadLine()) {
+                // A header line is short: more than that without a newline is garbage.
+                if (process.bytesAvailable() > 4096)
+                    break;
+                if (process.state() == QProcess::NotRunning)
+                    break;
+                process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+                if (deadline.hasExpired()) {
+                    out.timedOut = true;
+                    break;
+                }
+                continue;
+            }
+            headerLine = process.readLine(4096);
+            out.headerSeen = true;
+            if (!parseHeader(headerLine, out, limits.memoryBytes) || !out.image)
+                break; // an error line, or garbage: nothing more to read
+            continue;
+        }
+        const qint64 want = out.imageSize - out.received;
+        if (want <= 0)
+            break; // more than announced: bad protocol, caught below
+        const qint64 got = process.read(reinterpret_cast<char *>(out.image.get()) + out.received, want);
+        if (got < 0)
+            break;
+        out.received += got;
+    }
+    return out;
+}
+
+SqliteDb openImage(ReaderOutput &out)
+{
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    SqliteDb db(raw);
+    if (!db)
+        return {};
+    const qint64 size = out.imageSize;
+    // SQLite owns the buffer from here, even when it refuses it.
+    if (sqlite3_deserialize(db.get(), "main", out.image.release(), size, size,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE)
+        != SQLITE_OK)
+        return {};
+    return db;
+}
+
+} // namespace
+
+QString readerExecutablePath()
+{
+    return QCoreApplication::applicationDirPath() + u"/kelvane-mdbreader"_s;
+}
+
+ImportResult importJet4File(const QString &path, const ImportLimits &limits)
+{
+    ImportResult result;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        result.error = fileNotFound(path);
+        return result;
+    }
+    if (info.isDir()) {
+        result.error = notJet4(path);
+        return result;
+    }
+    if (!info.isReadable()) {
+        result.error = u"Le fichier « %1 » ne peut pas être lu : droits d'accès insuffisants."_s.arg(path);
+        return result;
+    }
+
+    const QString program = readerExecutablePath();
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments({QString::fromLatin1(reader::kMaxMemoryOption) + QString::number(limits.memoryBytes),
+                          QString::fromLatin1(reader::kMaxSecondsOption)
+                              + QString::number(limits.timeoutMs / 1000 + 2),
+                          path});
+    process.setStandardErrorFile(QProcess::nullDevice()); // libmdb's chatter
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"MDBICONV"_s);
+    process.setProcessEnvironment(environment);
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(qMax(limits.timeoutMs, 1000))) {
+        result.error = u"Impossible de lire le fichier « %1 » : le programme de lecture « %2 » "
+                       "n'a pas pu être lancé (%3)."_s
+                           .arg(path, program, process.errorString());
+        return result;
+    }
+
+    ReaderOutput out = readOutput(process, limits);
+    if (out.timedOut) {
+        process.kill();
+        process.waitForFinished(5000);
+        result.error = timedOut(path, limits.timeoutMs);
+        return result;
+    }
+    // Any bytes left mean the output was longer than announced.
+    const bool trailing = out.headerSeen && process.bytesAvailable() > 0;
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(qMax<int>(1000, limits.timeoutMs)))
+        process.kill();
+    process.waitForFinished(5000);
+    const bool crashed = process.exitStatus() != QProcess::NormalExit;
+
+    if (!out.errorCode.isEmpty()) {
+        const QByteArray &code = out.errorCode;
+        if (code == reader::kNotJet4)
+            result.error = notJet4(path);
+        else if (code == reader::kUnreadable)
+            result.error = u"Le fichier « %1 » ne peut pas être lu (%2)."_s.arg(path, out.errorDetail);
+        else if (code == reader::kInternal)
+            result.error = u"La lecture du fichier « %1 » a échoué (%2)."_s.arg(path, out.errorDetail);
+        else
+            result.error = damaged(path, out.errorDetail);
+        return result;
+    }
+    if (crashed) {
+        result.error = damaged(path, u"le lecteur s'est arrêté brutalement"_s);
+        return result;
+    }
+    if (!out.image || out.received != out.imageSize || trailing || process.exitCode() != 0) {
+        result.error = damaged(path, u"réponse incomplète du lecteur"_s);
+        return result;
+    }
+    result.db = openImage(out);
+    if (!result.db)
+        result.error = u"La lecture du fichier « %1 » a échoué (mémoire insuffisante)."_s.arg(path);
+    return result;
+}
+
+} // namespace kelvane

@@ -1,0 +1,106 @@
+#include "Snapshot.h"
+
+#include "DatabaseError.h"
+
+#include <QDateTime>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvane {
+
+QDateTime dateTimeFromStorage(const QString &text)
+{
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
+    dt.setTimeSpec(Qt::UTC); // no daylight-saving gaps: the file stores wall-clock values
+    return dt;
+}
+
+std::shared_ptr<const Snapshot> Snapshot::read(sqlite3_stmt *statement,
+                                               std::shared_ptr<StringPool> pool)
+{
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->m_pool = std::move(pool);
+    const int columns = sqlite3_column_count(statement);
+    snapshot->m_columns.resize(columns);
+    for (int c = 0; c < columns; ++c) {
+        Column &column = snapshot->m_columns[c];
+        column.name = QString::fromUtf8(sqlite3_column_name(statement, c));
+        if (const char *declType = sqlite3_column_decltype(statement, c)) {
+            column.kind = kindFromDeclaredType(declType, SQLITE_NULL);
+            column.kindKnown = true;
+        }
+    }
+
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c)
+            snapshot->appendCell(snapshot->m_columns[c], statement, c);
+        ++snapshot->m_rowCount;
+    }
+    if (rc != SQLITE_DONE)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement))));
+    return snapshot;
+}
+
+void Snapshot::appendCell(Column &column, sqlite3_stmt *statement, int index)
+{
+    const int type = sqlite3_column_type(statement, index);
+    if (!column.kindKnown && type != SQLITE_NULL) {
+        // Only expression columns get here, on their first value; earlier
+        // null rows were stored as null text, which every kind reads as null.
+        column.kind = kindFromDeclaredType(nullptr, type);
+        column.kindKnown = true;
+        const std::size_t earlier = column.nulls.size();
+        column.ids.assign(column.kind == FieldKind::Text ? earlier : 0, StringPool::NullId);
+        column.ints.assign(column.kind == FieldKind::Integer ? earlier : 0, 0);
+    }
+    const bool null = type == SQLITE_NULL;
+    column.nulls.push_back(null);
+    switch (column.kind) {
+    case FieldKind::Text:
+    case FieldKind::DateTime:
+        if (null) {
+            column.ids.push_back(StringPool::NullId);
+        } else {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, index));
+            column.ids.push_back(m_pool->intern(text, sqlite3_column_bytes(statement, index)));
+        }
+        break;
+    case FieldKind::Integer:
+        column.ints.push_back(null ? 0 : sqlite3_column_int64(statement, index));
+        break;
+    case FieldKind::Boolean:
+        column.bits.push_back(!null && sqlite3_column_int(statement, index) != 0);
+        break;
+    }
+}
+
+QVariant Snapshot::value(int row, int column) const
+{
+    const Column &c = m_columns[column];
+    if (c.nulls[row])
+        return {};
+    switch (c.kind) {
+    case FieldKind::Text:
+        return m_pool->at(c.ids[row]);
+    case FieldKind::DateTime:
+        return dateTimeFromStorage(m_pool->at(c.ids[row]));
+    case FieldKind::Integer:
+        return c.ints[row];
+    case FieldKind::Boolean:
+        return bool(c.bits[row]);
+    }
+    return {};
+}
+
+QString Snapshot::plainString(int row, int column) const
+{
+    const Column &c = m_columns[column];
+    if (c.kind == FieldKind::Text)
+        return c.nulls[row] ? QString() : m_pool->at(c.ids[row]);
+    return kelvane::plainString(c.kind, value(row, column));
+}
+
+} // namespace kelvane

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "FieldKind.h"
+#include "StringPool.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace kelvane {
+
+// The rows of one query result, read once and never changed afterwards, so
+// any number of cursors and threads may read them. Stored by column: texts
+// and dates as pool ids, integers as 64-bit values, yes/no as bits.
+class Snapshot {
+public:
+    // Steps the statement to its end. Throws DatabaseError on failure.
+    static std::shared_ptr<const Snapshot> read(sqlite3_stmt *statement,
+                                                std::shared_ptr<StringPool> pool);
+
+    int rowCount() const { return m_rowCount; }
+    int columnCount() const { return int(m_columns.size()); }
+    const QString &columnName(int column) const { return m_columns[column].name; }
+    FieldKind kind(int column) const { return m_columns[column].kind; }
+
+    bool isNull(int row, int column) const { return m_columns[column].nulls[row]; }
+    QVariant value(int row, int column) const;
+    QString plainString(int row, int column) const;
+    // Text and date cells: pool id (StringPool::NullId for null).
+    std::uint32_t textId(int row, int column) const { return m_columns[column].ids[row]; }
+    qint64 integer(int row, int column) const { return m_columns[column].ints[row]; }
+    bool boolean(int row, int column) const { return m_columns[column].bits[row]; }
+    const StringPool &pool() const { return *m_pool; }
+
+private:
+    struct Column {
+        QString name;
+        FieldKind kind = FieldKind::Text;
+        bool kindKnown = false;
+        std::vector<std::uint32_t> ids;
+        std::vector<qint64> ints;
+        std::vector<bool> bits;
+        std::vector<bool> nulls;
+    };
+
+    void appendCell(Column &column, sqlite3_stmt *statement, int index);
+
+    std::shared_ptr<StringPool> m_pool;
+    std::vector<Column> m_columns;
+    int m_rowCount = 0;
+};
+
+// Date-time cells are stored as "yyyy-MM-ddTHH:mm:ss".
+QDateTime dateTimeFromStorage(const QString &text);
+
+} // namespace kelvane

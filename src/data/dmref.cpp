@@ -1,0 +1,146 @@
+#include "dmref.h"
+
+#include "DocumentSql.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kelvane {
+
+TdmR *dmR = nullptr;
+
+namespace {
+
+QString table(const QString &name)
+{
+    // A table dataset: all rows and columns, in the table's own order.
+    return u"SELECT * FROM \"%1\" ORDER BY rowid"_s.arg(name);
+}
+
+QString chapters(const QString &hierarchy)
+{
+    return u"select Hierarchie, LibelleChamps, nomchamp, typechamp from RNomChamps where Hierarchie='%1' "
+           "order by Trie"_s.arg(hierarchy);
+}
+
+} // namespace
+
+TdmR::TdmR(QObject *parent) : QObject(parent)
+{
+    setObjectName(u"dmR"_s);
+    using namespace DocumentSql;
+    const QString natures = u"select * from RNatureDoc"_s;
+    const QString types = u"select * from RTypeDoc"_s;
+    const QString details = u"select * from RTypeDocDétail"_s;
+
+    TNatureDoc = declare(u"TNatureDoc"_s, DsTNatureDoc, table(u"RNatureDoc"_s));
+    TTypeDoc = declare(u"TTypeDoc"_s, DsTTypeDoc, table(u"RTypeDoc"_s));
+    TTypeDocDetail = declare(u"TTypeDocDetail"_s, DsTTypeDocDetail, table(u"RTypeDocDétail"_s));
+    Snomchamps = declare(u"Snomchamps"_s, DsTnomChamps,
+                         u"SELECT * FROM RNomChamps WHERE Rech<>'' and Rech is not null ORDER BY Trie"_s);
+    DsTnomChamps->setObjectName(u"DsTnomChamps"_s);
+    SQuery = declare(u"SQuery"_s, DsSQuery, resultQuery({}));
+    SChapitres = declare(u"SChapitres"_s, DsSChapitres, chapters(u"Gn1"_s));
+    SnatureDoc = declare(u"SnatureDoc"_s, DsSnatureDoc,
+                         u"SELECT RNatureDoc.NatureDoc, RNatureDoc.codeNatureDoc FROM RNatureDoc RIGHT JOIN "
+                         "RTableprincip ON RNatureDoc.codeNatureDoc = RTableprincip.NatureDoc WHERE "
+                         "(((RTableprincip.ConceptionEtudes)=true)) GROUP BY RNatureDoc.NatureDoc, "
+                         "RNatureDoc.codeNatureDoc"_s);
+    StprincipEx = declare(u"StprincipEx"_s, DsStprincipEx, documentList(u"ExigencesHabitabilité"_s));
+    StprincipCE = declare(u"StprincipCE"_s, DsStprincipCE, documentList(u"ConceptionEtudes"_s));
+    StprincipRE = declare(u"StprincipRE"_s, DsStprincipRE, documentList(u"Réalisation"_s));
+    StprincipLv = declare(u"StprincipLv"_s, DsStprincipLv, documentList(u"Livraison"_s));
+    STypeDoc = declare(u"STypeDoc"_s, DsSTypeDoc, typeList(u"ConceptionEtudes"_s));
+    STypeDocDetail = declare(u"STypeDocDetail"_s, DsSTypeDocDetail, detailedTypeList(u"ConceptionEtudes"_s));
+    IChapitres = declare(u"IChapitres"_s, DsIChapitres, chapters(u"In1"_s));
+    InatureDoc = declare(u"InatureDoc"_s, DsInatureDoc, natures);
+    ItprincipMo = declare(u"ItprincipMo"_s, DsItprincipMo, documentList(u"MaitreOuvrage"_s));
+    ItprincipME = declare(u"ItprincipME"_s, DsItprincipME, documentList(u"MaitriseOeuvre"_s));
+    ItprincipCT = declare(u"ItprincipCT"_s, DsItprincipCT, documentList(u"ContrôleTechnique"_s));
+    ItprincipER = declare(u"ItprincipER"_s, DsItprincipER, documentList(u"EntrepriseRealisaition"_s));
+    ITypeDoc = declare(u"ITypeDoc"_s, DsITypeDoc, types);
+    ITypeDocDetail = declare(u"ITypeDocDetail"_s, DsITypeDocDetail, details);
+    ItprincipLB = declare(u"ItprincipLB"_s, DsItprincipLB, documentList(u"Laboratoire"_s));
+    NChapitres = declare(u"NChapitres"_s, DsNChapitres, chapters(u"Nn1"_s));
+    NnatureDoc = declare(u"NnatureDoc"_s, DsNnatureDoc, natures);
+    NtprincipNv1 = declare(u"NtprincipNv1"_s, DsNtprincipNv1, documentList(u"NiveauDoc1"_s));
+    NtprincipNv2 = declare(u"NtprincipNv2"_s, DsNtprincipNv2, documentList(u"NiveauDoc2"_s));
+    NtprincipNv3 = declare(u"NtprincipNv3"_s, DsNtprincipNv3, documentList(u"NiveauDoc3"_s));
+    NtprincipNv4 = declare(u"NtprincipNv4"_s, DsNtprincipNv4, documentList(u"NiveauDoc4"_s));
+    NTypeDoc = declare(u"NTypeDoc"_s, DsNTypeDoc, types);
+    NTypeDocDetail = declare(u"NTypeDocDetail"_s, DsNTypeDocDetail, details);
+    GQuery = declare(u"GQuery"_s, DsGQuery, resultQuery({}));
+    SQueryCount = declare(u"SQueryCount"_s, DsSQueryCount, countQuery({}));
+    GQueryCount = declare(u"GQueryCount"_s, DsGQueryCount, countQuery({}));
+    NtprincipNvX = declare(u"NtprincipNvX"_s, DsNtprincipNvX, documentList(u"NiveauDocx"_s));
+    NtprincipNva = declare(u"NtprincipNva"_s, DsNtprincipNva, documentList(u"NiveauDoca"_s));
+    Ftprincipe = declare(u"Ftprincipe"_s, DsFtprincipe, dataSheetList());
+
+    for (Dataset *list : {StprincipEx, StprincipCE, StprincipRE, StprincipLv, ItprincipMo, ItprincipME,
+                          ItprincipCT, ItprincipER, ItprincipLB, NtprincipNv1, NtprincipNv2, NtprincipNv3,
+                          NtprincipNv4, NtprincipNvX, NtprincipNva, Ftprincipe})
+        list->setDeclaredFields(fullProjectionFields());
+    SQuery->setDeclaredFields(gridFields());
+    GQuery->setDeclaredFields(gridFields());
+
+    const QString code = u"codeTypeDoc"_s, lien = u"LienTypeDoc"_s, detail = u"TypeDocDétail"_s;
+    STypeDocDetail->setMasterLink(DsSTypeDoc, code, lien);
+    for (Dataset *list : {StprincipEx, StprincipCE, StprincipRE, StprincipLv})
+        list->setMasterLink(DsSTypeDocDetail, detail, detail);
+    NTypeDocDetail->setMasterLink(DsNTypeDoc, code, lien);
+    for (Dataset *list : {NtprincipNv1, NtprincipNv2, NtprincipNv3, NtprincipNv4, NtprincipNva, NtprincipNvX})
+        list->setMasterLink(DsNTypeDocDetail, detail, detail);
+    ITypeDocDetail->setMasterLink(DsITypeDoc, code, lien);
+    for (Dataset *list : {ItprincipMo, ItprincipME, ItprincipCT, ItprincipER, ItprincipLB})
+        list->setMasterLink(DsITypeDocDetail, detail, detail);
+
+    connect(Snomchamps, &Dataset::afterScroll, this, &TdmR::SnomchampsAfterScroll);
+    dmR = this;
+}
+
+TdmR::~TdmR()
+{
+    if (dmR == this)
+        dmR = nullptr;
+}
+
+Dataset *TdmR::declare(const QString &name, DataSource *&source, const QString &sql)
+{
+    auto *dataset = new Dataset(m_connection, name, this);
+    dataset->setSql(sql);
+    source = new DataSource(this, dataset);
+    source->setObjectName(u"Ds"_s + name);
+    m_datasets.append(dataset);
+    return dataset;
+}
+
+void TdmR::create(const QString &fileName)
+{
+    m_connection.open(fileName);
+    for (Dataset *dataset : std::as_const(m_datasets))
+        dataset->open();
+}
+
+Dataset *TdmR::dataset(const QString &name) const
+{
+    return findChild<Dataset *>(name, Qt::FindDirectChildrenOnly);
+}
+
+DataSource *TdmR::dataSource(const QString &name) const
+{
+    return findChild<DataSource *>(name, Qt::FindDirectChildrenOnly);
+}
+
+void TdmR::SnomchampsAfterScroll()
+{
+    if (m_selectionChoix)
+        m_selectionChoix();
+}
+
+void TdmR::setCatalogueTrees(TreeSink *niveau, TreeSink *phasage, TreeSink *fiches)
+{
+    m_treeNiveau = niveau;
+    m_treePhasage = phasage;
+    m_treeFiches = fiches;
+}
+
+} // namespace kelvane

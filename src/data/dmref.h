@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Connection.h"
+#include "DataSource.h"
+#include "Dataset.h"
+#include "TreeNode.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace kelvane {
+
+// The data module: the connection, every stored query with its data source
+// and the catalogue builders. One instance, dmR, lives for the whole run.
+class TdmR : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmR(QObject *parent = nullptr);
+    ~TdmR() override;
+
+    // Opens the connection to the file (a bare name is looked up in the
+    // working directory only), then every dataset in declaration order.
+    // Throws DatabaseError with the text to show.
+    void create(const QString &fileName = QStringLiteral("Referentiel.mdb"));
+
+    const Connection &ConnexionBD() const { return m_connection; }
+    Dataset *dataset(const QString &name) const;
+    DataSource *dataSource(const QString &name) const;
+    const QList<Dataset *> &datasets() const { return m_datasets; }
+
+    // After-scroll of Snomchamps: lets the main window show the input of
+    // the current searchable field.
+    void setSelectionChoix(std::function<void()> selectionChoix) { m_selectionChoix = std::move(selectionChoix); }
+    void SnomchampsAfterScroll();
+
+    // The trees the catalogue builders fill.
+    void setCatalogueTrees(TreeSink *niveau, TreeSink *phasage, TreeSink *fiches);
+
+    // Catalogue builders and building-part classification.
+    void cataloguePhasage1niv();
+    void CatalogueNiveau1niv();
+    void CatalogueFiches1niv();
+    void InsertNiveau(Dataset *dataset, TreeNode MyTreeNode3, TreeSink *TreeViewModel);
+    void reinitialisationNode();
+
+    // Datasets, in declaration order, each with its data source.
+    Dataset *TNatureDoc, *TTypeDoc, *TTypeDocDetail, *Snomchamps, *SQuery, *SChapitres, *SnatureDoc,
+        *StprincipEx, *StprincipCE, *StprincipRE, *StprincipLv, *STypeDoc, *STypeDocDetail, *IChapitres,
+        *InatureDoc, *ItprincipMo, *ItprincipME, *ItprincipCT, *ItprincipER, *ITypeDoc, *ITypeDocDetail,
+        *ItprincipLB, *NChapitres, *NnatureDoc, *NtprincipNv1, *NtprincipNv2, *NtprincipNv3, *NtprincipNv4,
+        *NTypeDoc, *NTypeDocDetail, *GQuery, *SQueryCount, *GQueryCount, *NtprincipNvX, *NtprincipNva,
+        *Ftprincipe;
+    DataSource *DsTNatureDoc, *DsTTypeDoc, *DsTTypeDocDetail, *DsTnomChamps, *DsSQuery, *DsSChapitres,
+        *DsSnatureDoc, *DsStprincipEx, *DsStprincipCE, *DsStprincipRE, *DsStprincipLv, *DsSTypeDoc,
+        *DsSTypeDocDetail, *DsIChapitres, *DsInatureDoc, *DsItprincipMo, *DsItprincipME, *DsItprincipCT,
+        *DsItprincipER, *DsITypeDoc, *DsITypeDocDetail, *DsItprincipLB, *DsNChapitres, *DsNnatureDoc,
+        *DsNtprincipNv1, *DsNtprincipNv2, *DsNtprincipNv3, *DsNtprincipNv4, *DsNTypeDoc, *DsNTypeDocDetail,
+        *DsGQuery, *DsSQueryCount, *DsGQueryCount, *DsNtprincipNvX, *DsNtprincipNva, *DsFtprincipe;
+
+    // Category nodes remembered during one run of InsertNiveau.
+    TreeNode NodeSol = NoNode, NodeInfra = NoNode, NodeIntraFond = NoNode, NodeIntraSol = NoNode,
+             NodeIntraDallage = NoNode, NodeInfraFondProf = NoNode, NodeInfraFondSup = NoNode,
+             NodeSuper = NoNode, NodeSuperCM = NoNode, NodeSuperBA = NoNode, NodeSuperCB = NoNode,
+             NodeSuperMixte = NoNode, NodeSuperCMStGle = NoNode, NodeSuperCMPautoStb = NoNode,
+             NodeSuperCMPautoStbSec = NoNode, NodeSuperCMPautoStbPoteau = NoNode,
+             NodeSuperCMPautoStbTraverse = NoNode, NodeSuperCMPautoStbAssemblage = NoNode,
+             NodeSuperCMPaleTriang = NoNode, NodeSuperCMPaleTriangSect = NoNode,
+             NodeSuperCMPaleTriangAssemblage = NoNode, NodeSuperBAStGle = NoNode, NodeSuperBAEstr = NoNode,
+             NodeSuperBAEstrVoile = NoNode, NodeSuperBAEstrPotPoutre = NoNode,
+             NodeSuperBAEstrPlancher = NoNode, NodeSuperBAEstrEscalier = NoNode,
+             NodeSuperBAEstrPorteFaux = NoNode, NodeSuperBAEstrAcrotere = NoNode, NodeClosCouvert = NoNode,
+             NodeEtanch = NoNode, NodeEtanchAcc = NoNode, NodeEtanchInacc = NoNode, NodeAutOuvrage = NoNode,
+             NodeAutOuvrageMsout = NoNode, NodeAutOuvragePylone = NoNode, NodeAutOuvrageSilos = NoNode,
+             NodeCET = NoNode, NodeEtanchJardin = NoNode;
+
+private:
+    Dataset *declare(const QString &name, DataSource *&source, const QString &sql);
+
+    Connection m_connection;
+    QList<Dataset *> m_datasets;
+    std::function<void()> m_selectionChoix;
+    TreeSink *m_treeNiveau = nullptr;
+    TreeSink *m_treePhasage = nullptr;
+    TreeSink *m_treeFiches = nullptr;
+};
+
+// The one data module of the running program (null before it exists).
+extern TdmR *dmR;
+
+} // namespace kelvane

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// A small writer of Jet 4 (Access 2000-2003) files, for test fixtures, the
+// sample database and the benchmarks. Tables hold text, long integer, yes/no
+// and date-time columns; no indexes, no relations.
+namespace jet4 {
+
+enum class ColumnType { Text, Long, Boolean, DateTime };
+
+struct Column {
+    QString name;
+    ColumnType type = ColumnType::Text;
+    int maxLength = 255;   // characters, text columns only (1..255)
+};
+
+// A row holds one QVariant per column: a null QVariant is Null (a yes/no
+// value is never null: null is written as false); QString for text, int for
+// long integers, bool for yes/no, QDateTime for date-time.
+using Row = QList<QVariant>;
+
+struct Table {
+    QString name;
+    QList<Column> columns;
+    QList<Row> rows;
+};
+
+// Writes a whole new file (replacing any file at path). Returns false and
+// sets *error on failure (bad input such as a too long text, or I/O).
+bool writeDatabase(const QString &path, const QList<Table> &tables, QString *error = nullptr);
+
+} // namespace jet4
