@@ -76,10 +76,14 @@ QString groupedList(const QString &condition)
 
 QString documentJoin()
 {
-    return u"FROM RTypeDocDétail RIGHT JOIN (RTypeDoc RIGHT JOIN (RNatureDoc RIGHT JOIN RTableprincip "
-           "ON RNatureDoc.codeNatureDoc = RTableprincip.NatureDoc) "
-           "ON RTypeDoc.codeTypeDoc = RTableprincip.TypeDoc) "
-           "ON RTypeDocDétail.codeTypeDocDétail = RTableprincip.TypeDocDétail"_s;
+    // The same rows as "RTypeDocDétail RIGHT JOIN (RTypeDoc RIGHT JOIN
+    // (RNatureDoc RIGHT JOIN RTableprincip ...)...)...": every document once,
+    // each lookup attached where its code matches. Written from the document
+    // table's side so that its rowid, the file's order, can break ties.
+    return u"FROM RTableprincip "
+           "LEFT JOIN RNatureDoc ON RNatureDoc.codeNatureDoc = RTableprincip.NatureDoc "
+           "LEFT JOIN RTypeDoc ON RTypeDoc.codeTypeDoc = RTableprincip.TypeDoc "
+           "LEFT JOIN RTypeDocDétail ON RTypeDocDétail.codeTypeDocDétail = RTableprincip.TypeDocDétail"_s;
 }
 
 QStringList fullProjection()

@@ -9,7 +9,7 @@
 // The shared pieces of every document query, and the queries built on them.
 namespace kelvane::DocumentSql {
 
-// FROM clause: every document, with the labels of its three lookup rows
+// FROM clause: every document once, with the labels of its three lookup rows
 // (null where a code matches no lookup row).
 QString documentJoin();
 
