@@ -29,7 +29,10 @@ struct Table {
 };
 
 // Writes a whole new file (replacing any file at path). Returns false and
-// sets *error on failure (bad input such as a too long text, or I/O).
+// sets *error on failure, leaving any file at path untouched: bad input
+// (empty or repeated names, a text longer than its column, a value of the
+// wrong kind, a row over about 4 KB, which ten 255-character texts with
+// characters beyond U+00FF reach), or I/O.
 bool writeDatabase(const QString &path, const QList<Table> &tables, QString *error = nullptr);
 
 } // namespace jet4
