@@ -47,6 +47,8 @@ void Dataset::setSql(const QString &sql)
 {
     if (isOpen())
         throw DatabaseError(u"Impossible de modifier la requête de « %1 » : elle est ouverte."_s.arg(objectName()));
+    if (sql != m_sql)
+        m_lastRun.reset();
     m_sql = sql;
 }
 
@@ -54,6 +56,8 @@ void Dataset::setParameters(const QVariantList &parameters)
 {
     if (isOpen())
         throw DatabaseError(u"Impossible de modifier la requête de « %1 » : elle est ouverte."_s.arg(objectName()));
+    if (parameters != m_parameters)
+        m_lastRun.reset();
     m_parameters = parameters;
 }
 
@@ -87,9 +91,12 @@ void Dataset::open()
 {
     if (isOpen())
         return;
-    SqliteStatement statement = m_connection.prepare(m_sql);
-    bindParameters(statement.get(), m_parameters);
-    auto snapshot = Snapshot::read(statement.get(), m_connection.pool());
+    std::shared_ptr<const Snapshot> snapshot = m_lastRun;
+    if (!snapshot) {
+        SqliteStatement statement = m_connection.prepare(m_sql);
+        bindParameters(statement.get(), m_parameters);
+        snapshot = Snapshot::read(statement.get(), m_connection.pool());
+    }
 
     auto fields = std::make_shared<std::vector<DatasetField>>();
     if (m_declared.isEmpty()) {
@@ -115,7 +122,8 @@ void Dataset::open()
     for (int i = 0; i < int(fields->size()); ++i)
         m_fieldByFoldedName.insert((*fields)[i].name.toCaseFolded(), i);
 
-    m_snapshot = std::move(snapshot);
+    m_snapshot = snapshot;
+    m_lastRun = std::move(snapshot);
     m_fields = std::move(fields);
     m_linkIndex.clear();
     m_linkIndexBuilt = false;

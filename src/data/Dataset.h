@@ -128,6 +128,9 @@ private:
     QMetaObject::Connection m_masterSignal;
 
     std::shared_ptr<const Snapshot> m_snapshot;
+    // The rows of the last run, kept while closed: the database never
+    // changes, so reopening with the same query needs no second run.
+    std::shared_ptr<const Snapshot> m_lastRun;
     std::shared_ptr<const std::vector<DatasetField>> m_fields;
     QHash<QString, int> m_fieldByFoldedName;
     std::shared_ptr<const std::vector<std::uint32_t>> m_view;

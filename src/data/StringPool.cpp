@@ -15,36 +15,25 @@ StringPool::StringPool()
 
 std::uint32_t StringPool::intern(const char *utf8, int bytes)
 {
-    return intern(QString::fromUtf8(utf8, bytes));
-}
-
-std::uint32_t StringPool::intern(const QString &text)
-{
-    std::lock_guard lock(m_mutex);
-    const auto it = m_ids.constFind(text);
-    if (it != m_ids.constEnd())
-        return *it;
-    return append(text);
-}
-
-std::uint32_t StringPool::append(const QString &text)
-{
+    const std::string_view key(utf8, std::size_t(bytes));
+    if (const auto it = m_ids.find(key); it != m_ids.end())
+        return it->second;
     const std::uint32_t id = m_size;
     if ((id >> ChunkBits) >= m_chunks.size()) {
         if (m_chunks.size() == MaxChunks)
             throw DatabaseError(u"Trop de textes distincts dans la base de données."_s);
         m_chunks.push_back(std::make_unique<QString[]>(ChunkSize));
     }
-    m_chunks[id >> ChunkBits][id & (ChunkSize - 1)] = text;
-    m_ids.insert(text, id);
+    m_chunks[id >> ChunkBits][id & (ChunkSize - 1)] = QString::fromUtf8(utf8, bytes);
+    m_ids.emplace(m_utf8.emplace_back(key), id);
     ++m_size;
     return id;
 }
 
-std::uint32_t StringPool::size() const
+std::uint32_t StringPool::intern(const QString &text)
 {
-    std::lock_guard lock(m_mutex);
-    return m_size;
+    const QByteArray utf8 = text.toUtf8();
+    return intern(utf8.constData(), int(utf8.size()));
 }
 
 } // namespace kelvane

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "DesktopLauncher.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace kelvane {
+
+// A file of the document folder: "." sep "doc" sep name, relative to the
+// working directory at the moment of opening.
+QString documentFolderPath(const QString &fileName);
+
+// The file of a document link: the folder path of link + ".pdf", by plain
+// concatenation (nothing trimmed, escaped or checked).
+QString documentPath(const QString &link);
+
+// The launcher every document opening goes through (the platform one until
+// another is installed). Installing nullptr puts the platform one back.
+DesktopLauncher &desktopLauncher();
+void setDesktopLauncher(std::unique_ptr<DesktopLauncher> launcher);
+
+// Hands the file to the desktop; onFailure runs if it reports failure.
+void openDocumentFile(const QString &path, std::function<void()> onFailure);
+
+} // namespace kelvane

@@ -1,0 +1,26 @@
+#pragma once
+
+// What kelvane-mdbreader writes on its standard output, read back by
+// importJet4File(). One header line, then (on success) the database image:
+//   KELVANE-MDB 1 OK <byte count>\n<bytes of an SQLite database>
+//   KELVANE-MDB 1 ERR <code> <French detail on one line>\n
+namespace kelvane::reader {
+
+inline constexpr char kMagic[] = "KELVANE-MDB 1";
+inline constexpr char kOk[] = "OK";
+inline constexpr char kErr[] = "ERR";
+
+// Error codes
+inline constexpr char kNotJet4[] = "not-jet4";
+inline constexpr char kDamaged[] = "damaged";
+inline constexpr char kUnreadable[] = "unreadable";
+inline constexpr char kInternal[] = "internal";
+
+// Exit status that goes with an ERR line.
+inline constexpr int kExitError = 2;
+
+// Options: --max-memory=<bytes> --max-seconds=<seconds>
+inline constexpr char kMaxMemoryOption[] = "--max-memory=";
+inline constexpr char kMaxSecondsOption[] = "--max-seconds=";
+
+} // namespace kelvane::reader

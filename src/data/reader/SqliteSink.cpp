@@ -1,0 +1,143 @@
+#include "SqliteSink.h"
+
+#include "Failure.h"
+#include "ReaderProtocol.h"
+
+namespace kelvane::reader {
+
+namespace {
+
+std::string quoted(const std::string &identifier)
+{
+    std::string result = "\"";
+    for (char c : identifier) {
+        if (c == '"')
+            result += '"';
+        result += c;
+    }
+    return result + '"';
+}
+
+const char *declaredType(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::Text:
+        return "TEXT";
+    case ColumnKind::Integer:
+        return "INTEGER";
+    case ColumnKind::Boolean:
+        return "BOOLEAN";
+    case ColumnKind::DateTime:
+        return "DATETIME";
+    case ColumnKind::Other:
+        break;
+    }
+    return "OTHER";
+}
+
+struct SqliteFree {
+    void operator()(unsigned char *p) const noexcept { sqlite3_free(p); }
+};
+
+} // namespace
+
+SqliteSink::SqliteSink(std::int64_t maxBytes)
+{
+    // The memdb VFS keeps the database in one block, which serializes without a copy.
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2("file:/kelvane-import?vfs=memdb", &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    m_db.reset(db);
+    if (rc != SQLITE_OK)
+        failSqlite("ouverture");
+    sqlite3_int64 limit = maxBytes;
+    sqlite3_file_control(m_db.get(), "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
+    exec("PRAGMA journal_mode=OFF");
+    exec("PRAGMA synchronous=OFF");
+    exec("BEGIN");
+}
+
+void SqliteSink::beginTable(const std::string &name, const std::vector<ColumnInfo> &columns)
+{
+    std::string create = "CREATE TABLE " + quoted(name) + " (";
+    std::string insert = "INSERT INTO " + quoted(name) + " VALUES (";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        create += (i ? ", " : "") + quoted(columns[i].name) + ' ' + declaredType(columns[i].kind);
+        insert += i ? ", ?" : "?";
+    }
+    create += ')';
+    insert += ')';
+    // Two tables of the same name (SQLite ignores case, as Access does) or
+    // of the same column twice: only a damaged catalog gives that.
+    if (sqlite3_exec(m_db.get(), create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        failDamaged("la table « " + name + " » ne peut pas être recréée : " + sqlite3_errmsg(m_db.get()));
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db.get(), insert.c_str(), int(insert.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                           nullptr)
+        != SQLITE_OK)
+        failSqlite("préparation");
+    m_insert.reset(stmt);
+}
+
+void SqliteSink::insertRow(const std::vector<Value> &values)
+{
+    sqlite3_stmt *stmt = m_insert.get();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const Value &value = values[i];
+        const int index = int(i) + 1;
+        switch (value.type) {
+        case Value::Type::Null:
+            sqlite3_bind_null(stmt, index);
+            break;
+        case Value::Type::Integer:
+            sqlite3_bind_int64(stmt, index, value.integer);
+            break;
+        case Value::Type::Text:
+            // The values outlive the step: no copy needed.
+            sqlite3_bind_text64(stmt, index, value.text.data(), value.text.size(), SQLITE_STATIC, SQLITE_UTF8);
+            break;
+        }
+    }
+    if (sqlite3_step(stmt) != SQLITE_DONE)
+        failSqlite("insertion");
+    sqlite3_reset(stmt);
+}
+
+void SqliteSink::endTable()
+{
+    m_insert.reset();
+}
+
+void SqliteSink::finishAndSend()
+{
+    exec("COMMIT");
+    sqlite3_int64 size = 0;
+    const unsigned char *image = sqlite3_serialize(m_db.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+    std::unique_ptr<unsigned char, SqliteFree> copy;
+    if (!image) {
+        copy.reset(sqlite3_serialize(m_db.get(), "main", &size, 0));
+        image = copy.get();
+        if (!image)
+            fail(kInternal, "mémoire insuffisante pour transmettre la base");
+    }
+    const std::string header = std::string(kMagic) + ' ' + kOk + ' ' + std::to_string(size) + '\n';
+    writeProtocol(header.data(), header.size());
+    writeProtocol(image, std::size_t(size));
+}
+
+void SqliteSink::exec(const char *sql)
+{
+    if (sqlite3_exec(m_db.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        failSqlite(sql);
+}
+
+void SqliteSink::failSqlite(const char *what)
+{
+    const int code = sqlite3_errcode(m_db.get());
+    const std::string detail = std::string("SQLite (") + what + ") : " + sqlite3_errmsg(m_db.get());
+    if (code == SQLITE_FULL || code == SQLITE_NOMEM)
+        fail(kInternal, "mémoire insuffisante : " + detail);
+    fail(kInternal, detail);
+}
+
+} // namespace kelvane::reader

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Sqlite.h"
+#include "TableReader.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelvane::reader {
+
+// The in-memory SQLite database the tables are copied into, built for speed:
+// one transaction, no journal, one prepared INSERT per table.
+class SqliteSink
+{
+public:
+    explicit SqliteSink(std::int64_t maxBytes);
+
+    void beginTable(const std::string &name, const std::vector<ColumnInfo> &columns);
+    void insertRow(const std::vector<Value> &values);
+    void endTable();
+
+    // Commits and writes the OK line and the database image to the protocol output.
+    void finishAndSend();
+
+private:
+    void exec(const char *sql);
+    [[noreturn]] void failSqlite(const char *what);
+
+    SqliteDb m_db;
+    SqliteStatement m_insert;
+};
+
+} // namespace kelvane::reader

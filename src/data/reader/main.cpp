@@ -1,0 +1,128 @@
+// kelvane-mdbreader FILE [--max-memory=BYTES] [--max-seconds=SECONDS]
+//
+// Reads every user table of a Jet 4 file with libmdb and writes them, as an
+// SQLite database image, on stdout (see ReaderProtocol.h). libmdb is not
+// safe on damaged files (loops, crashes, runaway memory), so it runs only
+// here, in a process of its own, under memory and time limits.
+
+#include "Failure.h"
+#include "Mdb.h"
+#include "Pager.h"
+#include "ReaderProtocol.h"
+#include "SqliteSink.h"
+#include "TableReader.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace kelvane::reader;
+
+namespace {
+
+struct Options {
+    const char *file = nullptr;
+    std::int64_t maxMemory = std::int64_t(2) * 1024 * 1024 * 1024;
+    unsigned maxSeconds = 120;
+};
+
+Options parseOptions(int argc, char **argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (std::strncmp(arg, kMaxMemoryOption, std::strlen(kMaxMemoryOption)) == 0)
+            options.maxMemory = std::atoll(arg + std::strlen(kMaxMemoryOption));
+        else if (std::strncmp(arg, kMaxSecondsOption, std::strlen(kMaxSecondsOption)) == 0)
+            options.maxSeconds = unsigned(std::atoi(arg + std::strlen(kMaxSecondsOption)));
+        else if (!options.file)
+            options.file = arg;
+        else
+            fail(kInternal, std::string("argument inattendu : ") + arg);
+    }
+    if (!options.file)
+        fail(kInternal, "usage : kelvane-mdbreader FICHIER [--max-memory=OCTETS] [--max-seconds=SECONDES]");
+    return options;
+}
+
+void applyLimits(const Options &options)
+{
+    if (options.maxMemory > 0) {
+        const rlimit memory{rlim_t(options.maxMemory), rlim_t(options.maxMemory)};
+        setrlimit(RLIMIT_AS, &memory);
+    }
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    // A backstop if the parent goes away: the parent enforces its own deadline.
+    if (options.maxSeconds > 0)
+        alarm(options.maxSeconds);
+}
+
+// Keeps the protocol on a private copy of stdout; fd 1 goes to /dev/null
+// for libmdb's printf chatter.
+void isolateStdout()
+{
+    const int protocol = fcntl(1, F_DUPFD_CLOEXEC, 3);
+    if (protocol < 0)
+        _exit(kExitError);
+    setProtocolFd(protocol);
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (devNull >= 0) {
+        dup2(devNull, 1);
+        close(devNull);
+    }
+}
+
+void copyTable(MdbCatalogEntry *entry, SqliteSink &sink)
+{
+    const std::string name = entry->object_name;
+    TableDefPtr table(mdb_read_table(entry));
+    if (!table)
+        failDamaged("définition de la table « " + name + " » illisible");
+    if (!mdb_read_columns(table.get()) || table->num_cols == 0)
+        failDamaged("colonnes de la table « " + name + " » illisibles");
+    TableReader reader(entry->mdb, table.get());
+    sink.beginTable(name, reader.columns());
+    const std::uint64_t rows = reader.readRows([&](const std::vector<Value> &values) { sink.insertRow(values); });
+    sink.endTable();
+    // libmdb loses rows silently on some damage; the definition's count tells.
+    if (rows < table->num_rows)
+        failDamaged("table « " + name + " » : " + std::to_string(rows) + " lignes lues sur "
+                    + std::to_string(table->num_rows) + " attendues");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    isolateStdout();
+    const Options options = parseOptions(argc, argv);
+    applyLimits(options);
+    unsetenv("MDBICONV"); // UTF-8 output
+    unsetenv("MDBOPTS");
+    unsetenv("MDBPATH");
+
+    openPages(options.file);
+    MdbPtr mdb(mdb_open(options.file, MDB_NOFLAGS));
+    if (!mdb || !mdb->f || mdb->f->jet_version != MDB_VER_JET4)
+        failDamaged("en-tête illisible");
+    setDatabaseKey(mdb->f->db_key);
+
+    if (!mdb_read_catalog(mdb.get(), MDB_TABLE) || mdb->num_catalog == 0)
+        failDamaged("catalogue des tables illisible");
+
+    SqliteSink sink(options.maxMemory);
+    // The catalog is read once: mdb_read_table_by_name would reread it and
+    // free the entries earlier tables point to.
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
+        if (mdb_is_user_table(entry))
+            copyTable(entry, sink);
+    }
+    sink.finishAndSend();
+    return 0;
+}
