@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "MdbImport.h"
+#include "Snapshot.h"
 #include "UnicodeLike.h"
 
 using namespace Qt::StringLiterals;
@@ -35,6 +36,47 @@ SqliteStatement Connection::prepare(const QString &sql) const
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db.get())));
     }
     return SqliteStatement(raw);
+}
+
+namespace {
+
+void bindParameters(sqlite3_stmt *statement, const QVariantList &parameters)
+{
+    for (int i = 0; i < parameters.size(); ++i) {
+        const QVariant &v = parameters[i];
+        const int index = i + 1;
+        if (v.isNull()) {
+            sqlite3_bind_null(statement, index);
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
+                   || v.typeId() == QMetaType::Bool) {
+            sqlite3_bind_int64(statement, index, v.toLongLong());
+        } else {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+    }
+}
+
+QString runKey(const QString &sql, const QVariantList &parameters)
+{
+    QString key = sql;
+    for (const QVariant &p : parameters)
+        key += QChar(0) + QString::number(p.typeId()) + QChar(1) + p.toString();
+    return key;
+}
+
+} // namespace
+
+std::shared_ptr<const Snapshot> Connection::run(const QString &sql, const QVariantList &parameters) const
+{
+    const QString key = runKey(sql, parameters);
+    if (auto shared = m_runs.value(key).lock())
+        return shared;
+    SqliteStatement statement = prepare(sql);
+    bindParameters(statement.get(), parameters);
+    std::shared_ptr<const Snapshot> snapshot = Snapshot::read(statement.get(), m_pool);
+    m_runs.insert(key, snapshot);
+    return snapshot;
 }
 
 QStringList Connection::columnsOf(const QString &table) const

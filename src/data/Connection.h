@@ -4,12 +4,16 @@
 #include "Sqlite.h"
 #include "StringPool.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 
 namespace kelvane {
+
+class Snapshot;
 
 // The one connection to the reference database: the Jet 4 file is read
 // once, read-only, into an in-memory SQLite database that the queries run
@@ -31,6 +35,9 @@ public:
 
     // Prepares a statement; throws DatabaseError with the engine's text.
     SqliteStatement prepare(const QString &sql) const;
+    // Runs a query to its end. The database never changes, so a query run
+    // again while its earlier rows are still in use shares them.
+    std::shared_ptr<const Snapshot> run(const QString &sql, const QVariantList &parameters) const;
     // Column names of a table, in the file's order (empty if no such table).
     QStringList columnsOf(const QString &table) const;
 
@@ -38,6 +45,7 @@ private:
     SharedFileLock m_lock;
     SqliteDb m_db;
     std::shared_ptr<StringPool> m_pool;
+    mutable QHash<QString, std::weak_ptr<const Snapshot>> m_runs;
 };
 
 } // namespace kelvane

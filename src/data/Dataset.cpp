@@ -14,26 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace kelvane {
-namespace {
-
-void bindParameters(sqlite3_stmt *statement, const QVariantList &parameters)
-{
-    for (int i = 0; i < parameters.size(); ++i) {
-        const QVariant &v = parameters[i];
-        const int index = i + 1;
-        if (v.isNull()) {
-            sqlite3_bind_null(statement, index);
-        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
-                   || v.typeId() == QMetaType::Bool) {
-            sqlite3_bind_int64(statement, index, v.toLongLong());
-        } else {
-            const QByteArray text = v.toString().toUtf8();
-            sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        }
-    }
-}
-
-} // namespace
 
 Dataset::Dataset(const Connection &connection, const QString &name, QObject *parent)
     : QObject(parent), m_connection(connection)
@@ -50,6 +30,15 @@ void Dataset::setSql(const QString &sql)
     if (sql != m_sql)
         m_lastRun.reset();
     m_sql = sql;
+}
+
+void Dataset::setRowSelection(const QString &selectionSql)
+{
+    if (isOpen())
+        throw DatabaseError(u"Impossible de modifier la requête de « %1 » : elle est ouverte."_s.arg(objectName()));
+    if (selectionSql != m_selectionSql)
+        m_lastSelection.reset();
+    m_selectionSql = selectionSql;
 }
 
 void Dataset::setParameters(const QVariantList &parameters)
@@ -92,11 +81,8 @@ void Dataset::open()
     if (isOpen())
         return;
     std::shared_ptr<const Snapshot> snapshot = m_lastRun;
-    if (!snapshot) {
-        SqliteStatement statement = m_connection.prepare(m_sql);
-        bindParameters(statement.get(), m_parameters);
-        snapshot = Snapshot::read(statement.get(), m_connection.pool());
-    }
+    if (!snapshot)
+        snapshot = m_connection.run(m_sql, m_parameters);
 
     auto fields = std::make_shared<std::vector<DatasetField>>();
     if (m_declared.isEmpty()) {
@@ -122,6 +108,18 @@ void Dataset::open()
     for (int i = 0; i < int(fields->size()); ++i)
         m_fieldByFoldedName.insert((*fields)[i].name.toCaseFolded(), i);
 
+    if (!m_selectionSql.isEmpty()) {
+        if (!m_lastSelection)
+            m_lastSelection = m_connection.run(m_selectionSql, {});
+        m_baseRows = selectedRows(*snapshot, *m_lastSelection);
+        std::vector<int> columns;
+        for (const DatasetField &f : *fields)
+            columns.push_back(f.column);
+        m_baseRows = snapshot->distinctRows(m_baseRows, columns);
+    } else {
+        m_baseRows.resize(std::size_t(snapshot->rowCount()));
+        std::iota(m_baseRows.begin(), m_baseRows.end(), 0u);
+    }
     m_snapshot = snapshot;
     m_lastRun = std::move(snapshot);
     m_fields = std::move(fields);
@@ -137,6 +135,7 @@ void Dataset::close()
         return;
     m_snapshot.reset();
     m_view.reset();
+    m_baseRows.clear();
     m_linkIndex.clear();
     m_linkIndexBuilt = false;
     m_pos = 0;
@@ -149,11 +148,8 @@ void Dataset::close()
 std::vector<std::uint32_t> Dataset::masterRows() const
 {
     std::vector<std::uint32_t> rows;
-    if (!m_master) {
-        rows.resize(std::size_t(m_snapshot->rowCount()));
-        std::iota(rows.begin(), rows.end(), 0u);
-        return rows;
-    }
+    if (!m_master)
+        return m_baseRows;
     Dataset *master = m_master->dataSet();
     if (!master || !master->isOpen() || master->isEmpty())
         return rows;
@@ -163,9 +159,9 @@ std::vector<std::uint32_t> Dataset::masterRows() const
     auto *self = const_cast<Dataset *>(this); // the index is a cache of immutable rows
     const int column = (*m_fields)[requireField(m_linkField)].column;
     if (!m_linkIndexBuilt) {
-        for (int r = 0; r < m_snapshot->rowCount(); ++r) {
-            if (const Key k = keyAt(r, column))
-                self->m_linkIndex[*k].push_back(std::uint32_t(r));
+        for (std::uint32_t r : m_baseRows) {
+            if (const Key k = keyAt(int(r), column))
+                self->m_linkIndex[*k].push_back(r);
         }
         self->m_linkIndexBuilt = true;
     }
@@ -173,6 +169,28 @@ std::vector<std::uint32_t> Dataset::masterRows() const
     if (it != m_linkIndex.end())
         rows = it->second;
     return rows;
+}
+
+std::vector<std::uint32_t> Dataset::selectedRows(const Snapshot &rows, const Snapshot &selection) const
+{
+    // Rows come in rowid order, their rowid last: find each picked rowid.
+    const int rowidColumn = rows.columnCount() - 1;
+    std::vector<std::uint32_t> picked;
+    picked.reserve(std::size_t(selection.rowCount()));
+    for (int i = 0; i < selection.rowCount(); ++i) {
+        const qint64 rowid = selection.integer(i, 0);
+        int a = 0, b = rows.rowCount();
+        while (a < b) {
+            const int mid = (a + b) / 2;
+            if (rows.integer(mid, rowidColumn) < rowid)
+                a = mid + 1;
+            else
+                b = mid;
+        }
+        if (a < rows.rowCount() && rows.integer(a, rowidColumn) == rowid)
+            picked.push_back(std::uint32_t(a));
+    }
+    return picked;
 }
 
 Dataset::Key Dataset::keyAt(int snapshotRow, int column) const

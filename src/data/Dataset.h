@@ -48,6 +48,13 @@ public:
     // The dataset then exposes exactly these fields, in this order.
     void setDeclaredFields(const QList<FieldDecl> &fields);
     void setMasterLink(DataSource *master, const QString &masterField, const QString &linkField);
+    // Makes the dataset show the rows of its query that another query picks.
+    // The dataset's query then gives every row of a table, in rowid order,
+    // with the rowid as its last column; the selection query gives rowids in
+    // the order to show. Rows equal in every field collapse into the first
+    // of them, which is what grouping by every field gives. Document lists
+    // use it so that one run of the document projection serves them all.
+    void setRowSelection(const QString &selectionSql);
 
     void open();
     void close();
@@ -108,6 +115,7 @@ private:
     using Key = std::optional<qint64>;
 
     void ensureOpen() const;
+    std::vector<std::uint32_t> selectedRows(const Snapshot &rows, const Snapshot &selection) const;
     Key keyAt(int snapshotRow, int column) const;
     Key currentKey(int field) const;
     void attachMaster(Dataset *master);
@@ -121,6 +129,7 @@ private:
     QString m_sql;
     QVariantList m_parameters;
     QList<FieldDecl> m_declared;
+    QString m_selectionSql;
 
     QPointer<DataSource> m_master;
     QString m_masterField;
@@ -131,7 +140,9 @@ private:
     // The rows of the last run, kept while closed: the database never
     // changes, so reopening with the same query needs no second run.
     std::shared_ptr<const Snapshot> m_lastRun;
+    std::shared_ptr<const Snapshot> m_lastSelection;
     std::shared_ptr<const std::vector<DatasetField>> m_fields;
+    std::vector<std::uint32_t> m_baseRows; // every row the query gives, in its order
     QHash<QString, int> m_fieldByFoldedName;
     std::shared_ptr<const std::vector<std::uint32_t>> m_view;
     std::unordered_map<qint64, std::vector<std::uint32_t>> m_linkIndex; // built on first use

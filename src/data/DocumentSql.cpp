@@ -62,14 +62,12 @@ QString selectList(const QStringList &columns)
     return out.join(u", "_s);
 }
 
-QString groupedList(const QString &condition)
+// The rowids of a list's documents in the list's order; ties keep the
+// file's order. The lookups play no part in the choice or the order.
+QString selection(const QString &condition)
 {
-    const QString columns = selectList(fullColumns());
-    // min(rowid): identical documents collapse into one row, which keeps the
-    // place of the first of them when the order keys tie.
-    return u"SELECT "_s + columns + u" "_s + documentJoin() + u" WHERE "_s + condition
-        + u" GROUP BY "_s + columns
-        + u" ORDER BY RTableprincip.TrieDoc, RTableprincip.AnnéeEdition DESC, min(RTableprincip.rowid)"_s;
+    return u"SELECT RTableprincip.rowid FROM RTableprincip WHERE "_s + condition
+        + u" ORDER BY RTableprincip.TrieDoc, RTableprincip.AnnéeEdition DESC, RTableprincip.rowid"_s;
 }
 
 } // namespace
@@ -126,14 +124,20 @@ QList<FieldDecl> gridFields()
     return fields;
 }
 
-QString documentList(const QString &flagColumn)
+QString documentProjection()
 {
-    return groupedList(u"(((RTableprincip."_s + flagColumn + u")=true)) and fiches<>true"_s);
+    return u"SELECT "_s + selectList(fullColumns()) + u", RTableprincip.rowid "_s + documentJoin()
+        + u" ORDER BY RTableprincip.rowid"_s;
 }
 
-QString dataSheetList()
+QString documentListSelection(const QString &flagColumn)
 {
-    return groupedList(u"fiches=true"_s);
+    return selection(u"(((RTableprincip."_s + flagColumn + u")=true)) and fiches<>true"_s);
+}
+
+QString dataSheetSelection()
+{
+    return selection(u"fiches=true"_s);
 }
 
 QString typeList(const QString &flagColumn)

@@ -22,11 +22,15 @@ QStringList gridProjection();
 QList<FieldDecl> fullProjectionFields();
 QList<FieldDecl> gridFields();
 
-// A document list: the documents whose selecting flag is true and that are
-// not data sheets, identical rows grouped, by TrieDoc then newest edition.
-QString documentList(const QString &flagColumn);
+// A document list shows the full projection of the documents whose
+// selecting flag is true and that are not data sheets, by TrieDoc then
+// newest edition, identical rows as one. It is made of two queries (see
+// Dataset::setRowSelection): the projection of every document, shared by
+// all the lists, and the selection of the list's documents in order.
+QString documentProjection();
+QString documentListSelection(const QString &flagColumn);
 // The data-sheet list: same shape, data sheets only.
-QString dataSheetList();
+QString dataSheetSelection();
 
 // Types and detailed types that at least one document flagged so uses.
 QString typeList(const QString &flagColumn);

@@ -136,7 +136,7 @@ ReaderOutput readOutput(QProcess &process, const ImportLimits &limits)
 SqliteDb openImage(ReaderOutput &out)
 {
     sqlite3 *raw = nullptr;
-    sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     SqliteDb db(raw);
     if (!db)
         return {};

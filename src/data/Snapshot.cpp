@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <unordered_set>
+
 using namespace Qt::StringLiterals;
 
 namespace kelvane {
@@ -101,6 +103,67 @@ QString Snapshot::plainString(int row, int column) const
     if (c.kind == FieldKind::Text)
         return c.nulls[row] ? QString() : m_pool->at(c.ids[row]);
     return kelvane::plainString(c.kind, value(row, column));
+}
+
+std::size_t Snapshot::rowHash(int row, const std::vector<int> &columns) const
+{
+    std::size_t h = 0;
+    for (int column : columns) {
+        const Column &c = m_columns[std::size_t(column)];
+        std::size_t v = c.nulls[row] ? 0x9e37u : 0u;
+        if (!c.nulls[row]) {
+            switch (c.kind) {
+            case FieldKind::Text:
+            case FieldKind::DateTime: v = c.ids[row]; break;
+            case FieldKind::Integer: v = std::size_t(c.ints[row]); break;
+            case FieldKind::Boolean: v = c.bits[row] ? 1 : 2; break;
+            }
+        }
+        h = h * 1000003u ^ v;
+    }
+    return h;
+}
+
+bool Snapshot::sameRow(int a, int b, const std::vector<int> &columns) const
+{
+    for (int column : columns) {
+        const Column &c = m_columns[std::size_t(column)];
+        if (c.nulls[a] != c.nulls[b])
+            return false;
+        if (c.nulls[a])
+            continue;
+        switch (c.kind) {
+        case FieldKind::Text:
+        case FieldKind::DateTime:
+            if (c.ids[a] != c.ids[b])
+                return false;
+            break;
+        case FieldKind::Integer:
+            if (c.ints[a] != c.ints[b])
+                return false;
+            break;
+        case FieldKind::Boolean:
+            if (c.bits[a] != c.bits[b])
+                return false;
+            break;
+        }
+    }
+    return true;
+}
+
+std::vector<std::uint32_t> Snapshot::distinctRows(const std::vector<std::uint32_t> &rows,
+                                                  const std::vector<int> &columns) const
+{
+    auto hash = [&](std::uint32_t row) { return rowHash(int(row), columns); };
+    auto equal = [&](std::uint32_t a, std::uint32_t b) { return sameRow(int(a), int(b), columns); };
+    std::unordered_set<std::uint32_t, decltype(hash), decltype(equal)> seen(rows.size(), hash, equal);
+    std::vector<std::uint32_t> distinct;
+    distinct.reserve(rows.size());
+    for (std::uint32_t r : rows) {
+        if (seen.insert(r).second)
+            distinct.push_back(r);
+    }
+    return distinct;
 }
 
 } // namespace kelvane

@@ -37,6 +37,12 @@ public:
     bool boolean(int row, int column) const { return m_columns[column].bits[row]; }
     const StringPool &pool() const { return *m_pool; }
 
+    // The rows that differ from every row before them in at least one of
+    // the columns: what grouping by those columns gives, each group at the
+    // place of its first row.
+    std::vector<std::uint32_t> distinctRows(const std::vector<std::uint32_t> &rows,
+                                            const std::vector<int> &columns) const;
+
 private:
     struct Column {
         QString name;
@@ -49,6 +55,8 @@ private:
     };
 
     void appendCell(Column &column, sqlite3_stmt *statement, int index);
+    std::size_t rowHash(int row, const std::vector<int> &columns) const;
+    bool sameRow(int a, int b, const std::vector<int> &columns) const;
 
     std::shared_ptr<StringPool> m_pool;
     std::vector<Column> m_columns;

@@ -45,40 +45,36 @@ TdmR::TdmR(QObject *parent) : QObject(parent)
                          "RTableprincip ON RNatureDoc.codeNatureDoc = RTableprincip.NatureDoc WHERE "
                          "(((RTableprincip.ConceptionEtudes)=true)) GROUP BY RNatureDoc.NatureDoc, "
                          "RNatureDoc.codeNatureDoc"_s);
-    StprincipEx = declare(u"StprincipEx"_s, DsStprincipEx, documentList(u"ExigencesHabitabilité"_s));
-    StprincipCE = declare(u"StprincipCE"_s, DsStprincipCE, documentList(u"ConceptionEtudes"_s));
-    StprincipRE = declare(u"StprincipRE"_s, DsStprincipRE, documentList(u"Réalisation"_s));
-    StprincipLv = declare(u"StprincipLv"_s, DsStprincipLv, documentList(u"Livraison"_s));
+    StprincipEx = declareList(u"StprincipEx"_s, DsStprincipEx, documentListSelection(u"ExigencesHabitabilité"_s));
+    StprincipCE = declareList(u"StprincipCE"_s, DsStprincipCE, documentListSelection(u"ConceptionEtudes"_s));
+    StprincipRE = declareList(u"StprincipRE"_s, DsStprincipRE, documentListSelection(u"Réalisation"_s));
+    StprincipLv = declareList(u"StprincipLv"_s, DsStprincipLv, documentListSelection(u"Livraison"_s));
     STypeDoc = declare(u"STypeDoc"_s, DsSTypeDoc, typeList(u"ConceptionEtudes"_s));
     STypeDocDetail = declare(u"STypeDocDetail"_s, DsSTypeDocDetail, detailedTypeList(u"ConceptionEtudes"_s));
     IChapitres = declare(u"IChapitres"_s, DsIChapitres, chapters(u"In1"_s));
     InatureDoc = declare(u"InatureDoc"_s, DsInatureDoc, natures);
-    ItprincipMo = declare(u"ItprincipMo"_s, DsItprincipMo, documentList(u"MaitreOuvrage"_s));
-    ItprincipME = declare(u"ItprincipME"_s, DsItprincipME, documentList(u"MaitriseOeuvre"_s));
-    ItprincipCT = declare(u"ItprincipCT"_s, DsItprincipCT, documentList(u"ContrôleTechnique"_s));
-    ItprincipER = declare(u"ItprincipER"_s, DsItprincipER, documentList(u"EntrepriseRealisaition"_s));
+    ItprincipMo = declareList(u"ItprincipMo"_s, DsItprincipMo, documentListSelection(u"MaitreOuvrage"_s));
+    ItprincipME = declareList(u"ItprincipME"_s, DsItprincipME, documentListSelection(u"MaitriseOeuvre"_s));
+    ItprincipCT = declareList(u"ItprincipCT"_s, DsItprincipCT, documentListSelection(u"ContrôleTechnique"_s));
+    ItprincipER = declareList(u"ItprincipER"_s, DsItprincipER, documentListSelection(u"EntrepriseRealisaition"_s));
     ITypeDoc = declare(u"ITypeDoc"_s, DsITypeDoc, types);
     ITypeDocDetail = declare(u"ITypeDocDetail"_s, DsITypeDocDetail, details);
-    ItprincipLB = declare(u"ItprincipLB"_s, DsItprincipLB, documentList(u"Laboratoire"_s));
+    ItprincipLB = declareList(u"ItprincipLB"_s, DsItprincipLB, documentListSelection(u"Laboratoire"_s));
     NChapitres = declare(u"NChapitres"_s, DsNChapitres, chapters(u"Nn1"_s));
     NnatureDoc = declare(u"NnatureDoc"_s, DsNnatureDoc, natures);
-    NtprincipNv1 = declare(u"NtprincipNv1"_s, DsNtprincipNv1, documentList(u"NiveauDoc1"_s));
-    NtprincipNv2 = declare(u"NtprincipNv2"_s, DsNtprincipNv2, documentList(u"NiveauDoc2"_s));
-    NtprincipNv3 = declare(u"NtprincipNv3"_s, DsNtprincipNv3, documentList(u"NiveauDoc3"_s));
-    NtprincipNv4 = declare(u"NtprincipNv4"_s, DsNtprincipNv4, documentList(u"NiveauDoc4"_s));
+    NtprincipNv1 = declareList(u"NtprincipNv1"_s, DsNtprincipNv1, documentListSelection(u"NiveauDoc1"_s));
+    NtprincipNv2 = declareList(u"NtprincipNv2"_s, DsNtprincipNv2, documentListSelection(u"NiveauDoc2"_s));
+    NtprincipNv3 = declareList(u"NtprincipNv3"_s, DsNtprincipNv3, documentListSelection(u"NiveauDoc3"_s));
+    NtprincipNv4 = declareList(u"NtprincipNv4"_s, DsNtprincipNv4, documentListSelection(u"NiveauDoc4"_s));
     NTypeDoc = declare(u"NTypeDoc"_s, DsNTypeDoc, types);
     NTypeDocDetail = declare(u"NTypeDocDetail"_s, DsNTypeDocDetail, details);
     GQuery = declare(u"GQuery"_s, DsGQuery, resultQuery({}));
     SQueryCount = declare(u"SQueryCount"_s, DsSQueryCount, countQuery({}));
     GQueryCount = declare(u"GQueryCount"_s, DsGQueryCount, countQuery({}));
-    NtprincipNvX = declare(u"NtprincipNvX"_s, DsNtprincipNvX, documentList(u"NiveauDocx"_s));
-    NtprincipNva = declare(u"NtprincipNva"_s, DsNtprincipNva, documentList(u"NiveauDoca"_s));
-    Ftprincipe = declare(u"Ftprincipe"_s, DsFtprincipe, dataSheetList());
+    NtprincipNvX = declareList(u"NtprincipNvX"_s, DsNtprincipNvX, documentListSelection(u"NiveauDocx"_s));
+    NtprincipNva = declareList(u"NtprincipNva"_s, DsNtprincipNva, documentListSelection(u"NiveauDoca"_s));
+    Ftprincipe = declareList(u"Ftprincipe"_s, DsFtprincipe, dataSheetSelection());
 
-    for (Dataset *list : {StprincipEx, StprincipCE, StprincipRE, StprincipLv, ItprincipMo, ItprincipME,
-                          ItprincipCT, ItprincipER, ItprincipLB, NtprincipNv1, NtprincipNv2, NtprincipNv3,
-                          NtprincipNv4, NtprincipNvX, NtprincipNva, Ftprincipe})
-        list->setDeclaredFields(fullProjectionFields());
     SQuery->setDeclaredFields(gridFields());
     GQuery->setDeclaredFields(gridFields());
 
@@ -111,6 +107,14 @@ Dataset *TdmR::declare(const QString &name, DataSource *&source, const QString &
     source->setObjectName(u"Ds"_s + name);
     m_datasets.append(dataset);
     return dataset;
+}
+
+Dataset *TdmR::declareList(const QString &name, DataSource *&source, const QString &selection)
+{
+    Dataset *list = declare(name, source, DocumentSql::documentProjection());
+    list->setRowSelection(selection);
+    list->setDeclaredFields(DocumentSql::fullProjectionFields());
+    return list;
 }
 
 void TdmR::create(const QString &fileName)

@@ -78,6 +78,7 @@ public:
 
 private:
     Dataset *declare(const QString &name, DataSource *&source, const QString &sql);
+    Dataset *declareList(const QString &name, DataSource *&source, const QString &selection);
 
     Connection m_connection;
     QList<Dataset *> m_datasets;

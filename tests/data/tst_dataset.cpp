@@ -125,7 +125,7 @@ void TestDataset::masterDetailFollowsEveryMove()
     DataSource source(nullptr, &master);
     Dataset &detail = *module.NtprincipNv2;
     detail.close();
-    detail.setSql(DocumentSql::documentList(u"NiveauDoc1"_s));
+    detail.setRowSelection(DocumentSql::documentListSelection(u"NiveauDoc1"_s));
     detail.setMasterLink(&source, u"TypeDocDétail"_s, u"TypeDocDétail"_s);
     detail.open();
     QVERIFY(detail.isEmpty()); // master closed: nothing matches
