@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -28,10 +29,24 @@ using namespace kelvane;
 
 namespace {
 
-double peakMegabytes(int who)
+// Peak resident memory since this program started (VmHWM: unlike
+// ru_maxrss, not inherited from the process this one was forked from).
+double peakMegabytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+double childrenPeakMegabytes()
 {
     rusage usage{};
-    getrusage(who, &usage);
+    getrusage(RUSAGE_CHILDREN, &usage);
     return double(usage.ru_maxrss) / 1024.0;
 }
 
@@ -71,8 +86,7 @@ int measure(const QString &folder)
                 "together %.0f ms, %d nodes\n",
                 phasageMs, phasage.nodeCount(), niveauMs, niveau.nodeCount(), fichesMs, fiches.nodeCount(),
                 phasageMs + niveauMs + fichesMs, phasage.nodeCount() + niveau.nodeCount() + fiches.nodeCount());
-    std::printf("peak memory: program %.0f MB, reader process %.0f MB\n", peakMegabytes(RUSAGE_SELF),
-                peakMegabytes(RUSAGE_CHILDREN));
+    std::printf("peak memory: program %.0f MB, reader process %.0f MB\n", peakMegabytes(), childrenPeakMegabytes());
     return 0;
 }
 

@@ -6,11 +6,13 @@
 // sees (cold caches of the process), later ones show the spread.
 // With --screenshots, saves the terms dialog and every section as PNG.
 
+#include "CatalogueTabs.h"
 #include "CatalogueTreeModel.h"
 #include "CatalogueTreeView.h"
 #include "DatabaseError.h"
 #include "Session.h"
 #include "Splash.h"
+#include "PictureBox.h"
 #include "Termination.h"
 #include "Tree.h"
 
@@ -111,7 +113,8 @@ int main(int argc, char *argv[])
     }
 
     std::printf("start-up to the visible main window, database in %s\n", qPrintable(dir));
-    std::printf("%4s %10s %10s %12s %12s %10s\n", "run", "windows", "dmR", "FormShow", "visible", "nodes");
+    std::printf("%4s %10s %10s %10s %12s %12s %10s\n", "run", "windows", "dmR", "terms up", "FormShow", "visible",
+                "nodes");
     for (int run = 1; run <= runs; ++run) {
         QElapsedTimer clock;
         clock.start();
@@ -126,7 +129,9 @@ int main(int argc, char *argv[])
         const qint64 module = clock.elapsed();
 
         qint64 dialogClosed = 0;
+        qint64 dialogUp = 0;
         QTimer::singleShot(0, Splashs, [&] {
+            dialogUp = clock.elapsed();
             if (!shots.isEmpty())
                 save(Splashs, shots, u"terms.png"_s);
             Splashs->CheckBox1->setChecked(true);
@@ -143,10 +148,11 @@ int main(int argc, char *argv[])
         Arbre->removeEventFilter(&watch);
         const int nodes = Arbre->niveauModel()->nodeCount() + Arbre->phasageModel()->nodeCount()
                           + Arbre->fichesModel()->nodeCount();
-        // FormShow: from the dialog's close to the show handler's end (the
-        // trees); visible: the whole start-up, the dialog accepted at once.
-        std::printf("%4d %8lldms %8lldms %10lldms %10lldms %10d\n", run, qint64(windows), qint64(module - windows),
-                    qint64(shown - dialogClosed), qint64(visible), nodes);
+        // terms up: the dialog shown and its events running; FormShow: from
+        // the dialog's close to the show handler's end (the trees); visible:
+        // the whole start-up, the dialog accepted at once.
+        std::printf("%4d %8lldms %8lldms %8lldms %10lldms %10lldms %10d\n", run, qint64(windows),
+                    qint64(module - windows), qint64(dialogUp), qint64(shown - dialogClosed), qint64(visible), nodes);
 
         if (!shots.isEmpty()) {
             save(Arbre, shots, u"home.png"_s);

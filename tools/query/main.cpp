@@ -3,6 +3,8 @@
 #include "CatalogueTreeModel.h"
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "RubricCommand.h"
+#include "SearchCommand.h"
 #include "TableDump.h"
 #include "dmref.h"
 
@@ -26,7 +28,7 @@ void write(const QString &text)
 
 int usage()
 {
-    std::fputs("usage: kelvane-query tables | trees\n", stderr);
+    std::fputs("usage: kelvane-query tables | trees | search < criteria | rubric COLUMN\n", stderr);
     return 2;
 }
 
@@ -70,6 +72,10 @@ int main(int argc, char **argv)
             return tables();
         if (command == u"trees"_s && args.size() == 1)
             return trees();
+        if (command == u"search"_s && args.size() == 1)
+            return searchCommand();
+        if (command == u"rubric"_s && args.size() == 2)
+            return rubricCommand(args.at(1));
         return usage();
     } catch (const DatabaseError &error) {
         std::fprintf(stderr, "%s\n", error.text().toUtf8().constData());

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QTreeView>
+
+namespace kelvane {
+
+// A catalogue tree: reports every double-click after the tree's own
+// handling (selection, expand or collapse), wherever it was made. A click
+// beside the nodes keeps the selected node, so a double-click there still
+// means that node.
+class CatalogueTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit CatalogueTreeView(QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void dblClick();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+};
+
+} // namespace kelvane

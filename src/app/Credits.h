@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QStringList>
+
+namespace kelvane {
+
+// The six credit lines of the credits strips, in order: full title,
+// originator, design and production, database entry, programming, web site.
+QStringList creditLines();
+
+} // namespace kelvane

@@ -1,0 +1,56 @@
+#include "Session.h"
+
+#include "CatalogueTreeModel.h"
+#include "Splash.h"
+#include "Termination.h"
+#include "Tree.h"
+#include "dmref.h"
+
+namespace kelvane {
+
+Session::Session()
+{
+    m_arbre = std::make_unique<TArbre>();
+    Arbre = m_arbre.get();
+    m_splashs = std::make_unique<TSplashs>();
+    Splashs = m_splashs.get();
+}
+
+Session::~Session()
+{
+    m_dmR.reset();
+    dmR = nullptr;
+    m_splashs.reset();
+    Splashs = nullptr;
+    m_arbre.reset();
+    Arbre = nullptr;
+}
+
+void Session::createDataModule(const QString &fileName)
+{
+    auto module = std::make_unique<TdmR>();
+    // Wired before create(): opening the searchable fields already prepares
+    // the criteria input on the hidden main window.
+    module->setCatalogueTrees(m_arbre->niveauModel(), m_arbre->phasageModel(), m_arbre->fichesModel());
+    dmR = module.get();
+    m_arbre->setDataModule(dmR);
+    module->setSelectionChoix([] {
+        if (Arbre)
+            Arbre->selectionChoix();
+    });
+    try {
+        module->create(fileName);
+    } catch (...) {
+        dmR = nullptr;
+        throw;
+    }
+    m_dmR = std::move(module);
+}
+
+void Session::showMainWindow()
+{
+    m_arbre->showMaximized();
+    scheduleTerminationCheck();
+}
+
+} // namespace kelvane

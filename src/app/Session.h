@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace kelvane {
+
+class TArbre;
+class TSplashs;
+class TdmR;
+
+// The three long-lived objects of a run, created in the program's order
+// (main window, terms dialog, data module) and reachable through Arbre,
+// Splashs and dmR while the session lives; destroyed in reverse order.
+class Session {
+public:
+    // Creates the main window and the terms dialog, both hidden.
+    Session();
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    // Creates the data module on the database file (working directory) with
+    // the main window's trees and criteria input wired in; throws
+    // DatabaseError.
+    void createDataModule(const QString &fileName = QStringLiteral("Referentiel.mdb"));
+
+    // Shows the main window maximised (its show handler runs first: terms
+    // dialog, first pages, catalogue trees), then queues the check that ends
+    // the event loop at its first pass if the terms were refused.
+    void showMainWindow();
+
+private:
+    std::unique_ptr<TArbre> m_arbre;
+    std::unique_ptr<TSplashs> m_splashs;
+    std::unique_ptr<TdmR> m_dmR;
+};
+
+} // namespace kelvane

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTextEdit;
+
+namespace kelvane {
+
+class ClickLabel;
+class PictureBox;
+class TTextFader;
+
+// The terms-of-use dialog shown at every start: the user ticks the box and
+// closes the dialog, or the program ends.
+class TSplashs : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSplashs(QWidget *parent = nullptr);
+
+    PictureBox *Image1;
+    ClickLabel *Label1;
+    ClickLabel *Label2;
+    PictureBox *Image2;
+    QLabel *Label4;
+    QTextEdit *RichEdit1;
+    QCheckBox *CheckBox1;
+    QPushButton *BitBtn1;
+    TTextFader *TextFad01;
+
+    void BitBtn1Click(QObject *Sender);
+    void Label1Click(QObject *Sender);
+    // The close check: an unticked box requests termination; the close is
+    // never refused.
+    void FormCloseQuery();
+
+    // There is no cancel: Escape and reject do nothing.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+};
+
+// The one terms dialog of the running program.
+extern TSplashs *Splashs;
+
+} // namespace kelvane

@@ -1,0 +1,36 @@
+#include "Termination.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace kelvane {
+
+namespace {
+bool pending = false;
+}
+
+void requestTermination()
+{
+    pending = true;
+}
+
+bool terminationPending()
+{
+    return pending;
+}
+
+void clearTermination()
+{
+    pending = false;
+}
+
+void scheduleTerminationCheck()
+{
+    // A quit made before exec() is lost, hence the flag and this check.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        if (pending)
+            QCoreApplication::exit(0);
+    });
+}
+
+} // namespace kelvane

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QStringList>
+
+namespace kelvane {
+
+// The 45 lines of the terms of use, empty lines between paragraphs.
+QStringList termsLines();
+
+} // namespace kelvane

@@ -1,0 +1,497 @@
+#include "Tree.h"
+
+#include "AssistantPage.h"
+#include "SearchPage.h"
+
+#include "CatalogueTabs.h"
+#include "CatalogueTreeModel.h"
+#include "CatalogueTreeView.h"
+#include "ClickLabel.h"
+#include "Colours.h"
+#include "Credits.h"
+#include "DatabaseError.h"
+#include "DocumentOpener.h"
+#include "FloatingLayout.h"
+#include "Fonts.h"
+#include "ImageList.h"
+#include "MessageBoxes.h"
+#include "PictureBox.h"
+#include "ShowDocument.h"
+#include "Splash.h"
+#include "TextFader.h"
+#include "dmref.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvane {
+
+TArbre *Arbre = nullptr;
+
+namespace {
+
+// Sizes the designs refer to.
+constexpr QSize kHeaderDesign{1020, 81};
+constexpr QSize kPageDesign{1020, 535};
+constexpr QSize kGroupDesign{1020, 184};
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+template <typename T>
+T *named(T *object, const QString &name)
+{
+    object->setObjectName(name);
+    return object;
+}
+
+PictureBox *picture(const QString &resource, const QString &name, QWidget *parent)
+{
+    return named(new PictureBox(QImage(resource), PictureBox::Fit::Proportional, parent), name);
+}
+
+// A picture or label the user clicks: hand pointer, and its hint as tooltip.
+void makeClickable(QWidget *widget, const QString &hint = {})
+{
+    widget->setCursor(Qt::PointingHandCursor);
+    if (!hint.isEmpty())
+        widget->setToolTip(hint);
+}
+
+QWidget *emptyPage(const QString &name)
+{
+    auto *page = named(new QWidget, name);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return page;
+}
+
+QWidget *treePage(const QString &name, CatalogueTreeView *tree)
+{
+    auto *page = emptyPage(name);
+    page->layout()->addWidget(tree);
+    return page;
+}
+
+CatalogueTreeView *catalogueTree(const QString &name, TImageList *images)
+{
+    auto *tree = named(new CatalogueTreeView, name);
+    tree->setFont(tahoma(17));
+    tree->setIndentation(19);
+    // Whole captions, with a horizontal scroll bar when they are long.
+    tree->setTextElideMode(Qt::ElideNone);
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    auto *model = new CatalogueTreeModel(tree);
+    model->setDecoration(QIcon(images->images().value(0)));
+    tree->setModel(model);
+    return tree;
+}
+
+} // namespace
+
+TArbre::TArbre(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(u"Arbre"_s);
+    setWindowTitle(u"Kelvane"_s);
+    setFont(tahoma(11));
+    resize(1020, 632);
+
+    TextFad01 = named(new TTextFader(this), u"TextFad01"_s);
+    TextFad01->setFixedHeight(16);
+    TextFad01->setFont(tahoma(11, true));
+    QPalette fader = TextFad01->palette();
+    fader.setColor(QPalette::Window, colours::desktop);
+    fader.setColor(QPalette::WindowText, colours::purple);
+    TextFad01->setPalette(fader);
+    TextFad01->setPace({25, 30, 2000}); // 4 % every 30 ms
+    TextFad01->setLines(creditLines());
+
+    createHeader();
+
+    PageControl1 = named(new QStackedWidget(this), u"PageControl1"_s);
+    PageControl1->setFocusPolicy(Qt::NoFocus);
+    Principale = emptyPage(u"Principale"_s);
+    Catalogues = emptyPage(u"Catalogues"_s);
+    AssistantsGraphiques = emptyPage(u"AssistantsGraphiques"_s);
+    RechercheSelective = emptyPage(u"RechercheSelective"_s);
+    for (QWidget *page : {Principale, Catalogues, AssistantsGraphiques, RechercheSelective})
+        PageControl1->addWidget(page);
+
+    ImageList1 = new TImageList(u"ImageList1"_s, true, this);
+    ImageList2 = new TImageList(u"ImageList2"_s, false, this);
+    ImageList3 = new TImageList(u"ImageList3"_s, false, this);
+
+    createHomePage();
+    createCataloguePage();
+    Assistant = new AssistantPage(AssistantsGraphiques);
+    AssistantsGraphiques->layout()->addWidget(Assistant);
+    AssistantsGraphiques->installEventFilter(this);
+    Recherche = new SearchPage(RechercheSelective);
+    RechercheSelective->layout()->addWidget(Recherche);
+    Recherche->setDocumentOpener([this](const QString &link) {
+        showDocumentLink(link, this, u" accès réseau non autorisé ou fichier inexistant"_s);
+    });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel3);
+    layout->addWidget(PageControl1, 1);
+    layout->addWidget(TextFad01);
+
+    bindHandlers();
+}
+
+TArbre::~TArbre() = default;
+
+void TArbre::createHeader()
+{
+    Panel3 = named(new QWidget(this), u"Panel3"_s);
+    Panel3->setFixedHeight(kHeaderDesign.height());
+    Panel3->resize(kHeaderDesign);
+
+    ImageFondHaut = named(new PictureBox(QImage(u":/art/header-background.png"_s), PictureBox::Fit::Stretch, Panel3),
+                          u"ImageFondHaut"_s);
+    ImageFondHaut->setGeometry(88, -75, 1500, 155);
+    makeClickable(ImageFondHaut);
+
+    Label1 = named(new QLabel(u"Kelvane"_s, Panel3), u"Label1"_s);
+    Label1->setFont(tahoma(24, true));
+    Label1->setAlignment(Qt::AlignCenter);
+    setTextColour(Label1, colours::hotTrack);
+
+    ImageRch = picture(u":/art/icon-search.png"_s, u"ImageRch"_s, Panel3);
+    ImageCat = picture(u":/art/icon-catalogue.png"_s, u"ImageCat"_s, Panel3);
+    ImageAsG = picture(u":/art/icon-assistant.png"_s, u"ImageAsG"_s, Panel3);
+    ImageRTR = picture(u":/art/icon-home.png"_s, u"ImageRTR"_s, Panel3);
+    makeClickable(ImageRch, u"Moteur de Recherche"_s);
+    makeClickable(ImageCat, u"Catalogues"_s);
+    makeClickable(ImageAsG, u"Assistant Graphique"_s);
+    makeClickable(ImageRTR, u"Page principale"_s);
+
+    LabelEtape = named(new QLabel(u"ETAPE"_s, Panel3), u"LabelEtape"_s);
+    LabelEtape->setFont(tahoma(16, true));
+    LabelEtape->setAlignment(Qt::AlignCenter);
+    setTextColour(LabelEtape, colours::purple);
+
+    Image3 = picture(u":/art/logo.png"_s, u"Image3"_s, Panel3);
+    Image3->setGeometry(0, 1, 81, 79);
+
+    auto *floating = new FloatingLayout(Panel3, kHeaderDesign);
+    floating->addFloating(Label1, QRect(224, 6, 398, 60));
+    floating->addFloating(ImageRch, QRect(762, 10, 67, 65));
+    floating->addFloating(ImageCat, QRect(904, 10, 67, 65));
+    floating->addFloating(ImageAsG, QRect(835, 11, 59, 61));
+    floating->addFloating(ImageRTR, QRect(102, 6, 66, 65));
+    floating->addFloating(LabelEtape, QRect(248, 60, 369, 19));
+
+    for (QWidget *hidden : {static_cast<QWidget *>(ImageRch), static_cast<QWidget *>(ImageCat),
+                            static_cast<QWidget *>(ImageAsG), static_cast<QWidget *>(ImageRTR),
+                            static_cast<QWidget *>(LabelEtape)})
+        hidden->hide();
+}
+
+void TArbre::createHomePage()
+{
+    Principale->resize(kPageDesign);
+    Image4 = named(new PictureBox(u":/art/home.jpg"_s, Principale), u"Image4"_s);
+    Image4->setContentsMargins(3, 3, 3, 3);
+
+    Label6 = named(new ClickLabel(u"Version 3.0.0.0"_s, Principale), u"Label6"_s);
+    setTextColour(Label6, colours::blue);
+
+    Label10 = named(new ClickLabel(u"kelvane.example\nÉdition CEDB/DID\nAvril 2017"_s, Principale), u"Label10"_s);
+    Label10->setFont(tahoma(9));
+    Label10->setAlignment(Qt::AlignCenter);
+    Label10->setWordWrap(true);
+    setTextColour(Label10, colours::blue);
+
+    GroupBox1 = named(new QGroupBox(u"Recherche"_s, Principale), u"GroupBox1"_s);
+    GroupBox1->setFixedHeight(kGroupDesign.height());
+    GroupBox1->resize(kGroupDesign);
+    GroupBox1->setAutoFillBackground(true);
+    QPalette group = GroupBox1->palette();
+    group.setColor(QPalette::Window, QColor(240, 251, 255));
+    GroupBox1->setPalette(group);
+
+    auto *layout = static_cast<QVBoxLayout *>(Principale->layout());
+    layout->addWidget(Image4, 1);
+    layout->addWidget(GroupBox1);
+
+    Image9 = picture(u":/art/icon-search.png"_s, u"Image9"_s, GroupBox1);
+    Image11 = picture(u":/art/icon-assistant.png"_s, u"Image11"_s, GroupBox1);
+    Image10 = picture(u":/art/icon-catalogue.png"_s, u"Image10"_s, GroupBox1);
+    auto entry = [this](const QString &text, const QString &name, const QColor &colour) {
+        auto *label = named(new ClickLabel(text, GroupBox1), name);
+        label->setFont(tahoma(16));
+        setTextColour(label, colour);
+        return label;
+    };
+    Label2 = entry(u"Moteur de Recherche"_s, u"Label2"_s, colours::blue);
+    Label3 = entry(u"Assistant Graphique"_s, u"Label3"_s, colours::blue);
+    Label7 = entry(u"Catalogues de références"_s, u"Label7"_s, colours::blue);
+    Label4 = entry(QString(), u"Label4"_s, colours::red);
+    Image14 = picture(u":/art/icon-document.png"_s, u"Image14"_s, GroupBox1);
+    Label5 = entry(u"Kelvane en Document"_s, u"Label5"_s, colours::blue);
+    for (QWidget *clickable : {static_cast<QWidget *>(Image9), static_cast<QWidget *>(Image11),
+                               static_cast<QWidget *>(Image10), static_cast<QWidget *>(Image14)})
+        makeClickable(clickable);
+    Image14->hide();
+    Label5->hide();
+
+    auto *pageFloating = new FloatingLayout(Principale, kPageDesign);
+    pageFloating->addFloating(Label6, QPoint(784, -2));
+    pageFloating->addAnchoredLeftBottom(Label10, QRect(0, 280, 74, 33));
+
+    auto *groupFloating = new FloatingLayout(GroupBox1, kGroupDesign);
+    groupFloating->addFloating(Image9, QRect(71, 24, 103, 87));
+    groupFloating->addFloating(Image11, QRect(333, 24, 103, 87));
+    groupFloating->addFloating(Image10, QRect(595, 24, 103, 87));
+    groupFloating->addFloating(Label2, QPoint(51, 111));
+    groupFloating->addFloating(Label3, QPoint(314, 111));
+    groupFloating->addFloating(Label7, QPoint(577, 111));
+    groupFloating->addFloating(Label4, QRect(123, 146, 821, 19));
+    groupFloating->addFloating(Image14, QRect(858, 24, 103, 87));
+    groupFloating->addFloating(Label5, QPoint(839, 111));
+}
+
+void TArbre::createCataloguePage()
+{
+    PageControl3 = named(new CataloguePageControl(Catalogues), u"PageControl3"_s);
+    TreeViewNiveau = catalogueTree(u"TreeViewNiveau"_s, ImageList3);
+    TreeViewECRL = catalogueTree(u"TreeViewECRL"_s, ImageList1);
+    TreeViewFiches = catalogueTree(u"TreeViewFiches"_s, ImageList2);
+    Niveau = treePage(u"Niveau"_s, TreeViewNiveau);
+    Phasage = treePage(u"Phasage"_s, TreeViewECRL);
+    Fiches = treePage(u"Fiches"_s, TreeViewFiches);
+    PageControl3->addTab(Niveau, u"Niveau Documentaire"_s);
+    PageControl3->addTab(Phasage, u"Phasage"_s);
+    PageControl3->addTab(Fiches, u"Fiches"_s);
+    PageControl3->catalogueTabBar()->setDrawTab([this](int index, bool selected, const QRect &rect) {
+        PageControl3DrawTab(PageControl3, index, selected, rect);
+    });
+    Catalogues->layout()->addWidget(PageControl3);
+}
+
+void TArbre::bindHandlers()
+{
+    const auto bind = [this](auto *control, void (TArbre::*handler)(QObject *)) {
+        connect(control, &std::remove_pointer_t<decltype(control)>::clicked, this,
+                [this, control, handler] { (this->*handler)(control); });
+    };
+    bind(ImageFondHaut, &TArbre::Label2Click);
+    bind(ImageRch, &TArbre::Label2Click);
+    bind(Image9, &TArbre::Label2Click);
+    bind(Label2, &TArbre::Label2Click);
+    bind(ImageAsG, &TArbre::Label3Click);
+    bind(Image11, &TArbre::Label3Click);
+    bind(Label3, &TArbre::Label3Click);
+    bind(Label4, &TArbre::Label3Click);
+    bind(Label6, &TArbre::Label3Click);
+    bind(Label10, &TArbre::Label3Click);
+    bind(ImageCat, &TArbre::Label7Click);
+    bind(Image10, &TArbre::Label7Click);
+    bind(Label7, &TArbre::Label7Click);
+    bind(ImageRTR, &TArbre::ImageRTRClick);
+    bind(Image14, &TArbre::Image14Click);
+    bind(Label5, &TArbre::Image14Click);
+
+    connect(TreeViewECRL, &CatalogueTreeView::dblClick, this, [this] { TreeViewECRLDblClick(TreeViewECRL); });
+    connect(TreeViewFiches, &CatalogueTreeView::dblClick, this, [this] { TreeViewFichesDblClick(TreeViewFiches); });
+    connect(TreeViewNiveau, &CatalogueTreeView::dblClick, this, [this] { TreeViewNiveauDblClick(TreeViewNiveau); });
+}
+
+CatalogueTreeModel *TArbre::niveauModel() const
+{
+    return static_cast<CatalogueTreeModel *>(TreeViewNiveau->model());
+}
+
+CatalogueTreeModel *TArbre::phasageModel() const
+{
+    return static_cast<CatalogueTreeModel *>(TreeViewECRL->model());
+}
+
+CatalogueTreeModel *TArbre::fichesModel() const
+{
+    return static_cast<CatalogueTreeModel *>(TreeViewFiches->model());
+}
+
+void TArbre::showSection(int page, const QString &caption)
+{
+    PageControl1->setCurrentIndex(page);
+    for (QWidget *shown : {static_cast<QWidget *>(ImageRTR), static_cast<QWidget *>(ImageCat),
+                           static_cast<QWidget *>(ImageAsG), static_cast<QWidget *>(ImageRch),
+                           static_cast<QWidget *>(LabelEtape)})
+        shown->show();
+    LabelEtape->setText(caption);
+}
+
+void TArbre::Label2Click(QObject *)
+{
+    showSection(3, u"MOTEUR DE RECHERCHE"_s);
+}
+
+void TArbre::Label3Click(QObject *)
+{
+    showSection(2, u"ASSISTANT GRAPHIQUE"_s);
+}
+
+void TArbre::Label7Click(QObject *)
+{
+    showSection(1, u"CATALOGUES"_s);
+}
+
+void TArbre::ImageRTRClick(QObject *)
+{
+    PageControl1->setCurrentIndex(0);
+    for (QWidget *hidden : {static_cast<QWidget *>(ImageRTR), static_cast<QWidget *>(ImageCat),
+                            static_cast<QWidget *>(ImageAsG), static_cast<QWidget *>(ImageRch),
+                            static_cast<QWidget *>(LabelEtape)})
+        hidden->hide();
+}
+
+void TArbre::Image14Click(QObject *)
+{
+    showDocument(documentFolderPath(u"Kelvane.pdf"_s), this, u"accès réseau non autorisé ou fichier inexistant"_s);
+}
+
+void TArbre::FormResize()
+{
+    GroupBox1->setGeometry(0, GroupBox1->y(), PageControl1->width(), GroupBox1->height());
+
+    // The assistant's controls, once its code has put them on their page.
+    auto *assGrp = findChild<QWidget *>(u"PageControlAssGrp"_s);
+    auto *panel2 = findChild<QWidget *>(u"Panel2"_s);
+    auto *panel4 = findChild<QWidget *>(u"Panel4"_s);
+    if (assGrp && panel2)
+        assGrp->setGeometry(Panel3->x(), 0, Panel3->width(), panel2->y());
+    if (panel4)
+        panel4->setGeometry(Panel3->x(), 0, Panel3->width(), 26);
+}
+
+void TArbre::PageControl3DrawTab(QTabWidget *Control, int TabIndex, bool Active, const QRect &Rect)
+{
+    QPainter *canvas = PageControl3->catalogueTabBar()->canvas();
+    if (!canvas)
+        return;
+    const QColor fill = Active ? colours::moneyGreen : colours::skyBlue;
+    QFont font = Control->font();
+    font.setPointSize(8);
+    canvas->save();
+    canvas->setPen(Qt::NoPen);
+    canvas->fillRect(Rect, fill);
+    canvas->setFont(font);
+    canvas->setPen(colours::navy);
+    const QString caption = Control->tabText(TabIndex);
+    const QFontMetrics metrics(font);
+    const QSize text(metrics.horizontalAdvance(caption), metrics.height());
+    const QPoint origin = tabCaptionOrigin(Rect, text, Active);
+    canvas->drawText(QRect(origin, text), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, caption);
+    canvas->restore();
+}
+
+void TArbre::FormShow()
+{
+    if (Splashs)
+        Splashs->exec();
+    PageControl1->setCurrentIndex(0);
+    Recherche->PageControl2->setCurrentIndex(0);
+    PageControl3->setCurrentIndex(0);
+    resetCriteriaList();
+    if (!dmR)
+        return;
+    try {
+        dmR->cataloguePhasage1niv();
+        dmR->CatalogueNiveau1niv();
+        dmR->CatalogueFiches1niv();
+    } catch (const DatabaseError &error) {
+        showErrorBox(this, error.text());
+    }
+}
+
+void TArbre::resetCriteriaList()
+{
+    Recherche->resetCriteriaList();
+}
+
+void TArbre::setDataModule(TdmR *module)
+{
+    Recherche->setDataModule(module);
+    Assistant->setDataModule(module);
+}
+
+void TArbre::LancerRechAssistantGraph(const QString &AssGraphRub)
+{
+    Assistant->LancerRechAssistantGraph(AssGraphRub);
+}
+
+void TArbre::selectionChoix()
+{
+    Recherche->selectionChoix();
+}
+
+void TArbre::TreeViewECRLDblClick(QObject *)
+{
+    openSelectedDocument(TreeViewECRL);
+}
+
+void TArbre::TreeViewFichesDblClick(QObject *)
+{
+    openSelectedDocument(TreeViewFiches);
+}
+
+void TArbre::TreeViewNiveauDblClick(QObject *)
+{
+    openSelectedDocument(TreeViewNiveau);
+}
+
+void TArbre::openSelectedDocument(QTreeView *tree)
+{
+    // The link travels with the node: never cut out of the caption.
+    const QModelIndexList selected = tree->selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    const QString link = selected.first().data(CatalogueTreeModel::LinkRole).toString();
+    if (link.isEmpty())
+        return;
+    showDocumentLink(link, this, u" accès réseau non autorisé ou fichier inexistant"_s);
+}
+
+void TArbre::setVisible(bool visible)
+{
+    if (visible && !m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+    QWidget::setVisible(visible);
+}
+
+void TArbre::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+bool TArbre::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == AssistantsGraphiques && event->type() == QEvent::Resize)
+        FormResize();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace kelvane

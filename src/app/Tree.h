@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QStackedWidget;
+class QTabWidget;
+class QTreeView;
+
+namespace kelvane {
+
+class AssistantPage;
+class SearchPage;
+class CatalogueTreeModel;
+class TdmR;
+class CatalogueTreeView;
+class CataloguePageControl;
+class ClickLabel;
+class FloatingLayout;
+class PictureBox;
+class TImageList;
+class TTextFader;
+
+// The main window: header band with the title and navigation icons, the
+// page area with the four sections, the credits strip.
+class TArbre : public QWidget {
+    Q_OBJECT
+public:
+    explicit TArbre(QWidget *parent = nullptr);
+    ~TArbre() override;
+
+    // Frame
+    TTextFader *TextFad01;
+    QWidget *Panel3;
+    PictureBox *ImageFondHaut;
+    QLabel *Label1;
+    PictureBox *ImageRch;
+    PictureBox *ImageCat;
+    PictureBox *ImageAsG;
+    PictureBox *ImageRTR;
+    QLabel *LabelEtape;
+    PictureBox *Image3;
+    QStackedWidget *PageControl1;
+    QWidget *Principale;
+    QWidget *Catalogues;
+    QWidget *AssistantsGraphiques;
+    QWidget *RechercheSelective;
+    TImageList *ImageList1;
+    TImageList *ImageList2;
+    TImageList *ImageList3;
+
+    // Home page
+    PictureBox *Image4;
+    ClickLabel *Label6;
+    ClickLabel *Label10;
+    QGroupBox *GroupBox1;
+    PictureBox *Image9;
+    PictureBox *Image11;
+    PictureBox *Image10;
+    ClickLabel *Label2;
+    ClickLabel *Label3;
+    ClickLabel *Label7;
+    ClickLabel *Label4;
+    PictureBox *Image14;
+    ClickLabel *Label5;
+
+    // Catalogue page
+    CataloguePageControl *PageControl3;
+    QWidget *Niveau;
+    QWidget *Phasage;
+    QWidget *Fiches;
+    CatalogueTreeView *TreeViewNiveau;
+    CatalogueTreeView *TreeViewECRL;
+    CatalogueTreeView *TreeViewFiches;
+
+    // Graphic assistant page (its hot spots and thumbnails have their
+    // handlers there).
+    AssistantPage *Assistant;
+
+    // Search engine page: criteria editor and results, with their handlers
+    // and the criteria counters incr and jsel.
+    SearchPage *Recherche;
+
+    // The models the catalogue builders fill.
+    CatalogueTreeModel *niveauModel() const;
+    CatalogueTreeModel *phasageModel() const;
+    CatalogueTreeModel *fichesModel() const;
+
+    // Handlers
+    void Label2Click(QObject *Sender);
+    void Label3Click(QObject *Sender);
+    void Label7Click(QObject *Sender);
+    void ImageRTRClick(QObject *Sender);
+    void Image14Click(QObject *Sender);
+    void FormResize();
+    void PageControl3DrawTab(QTabWidget *Control, int TabIndex, bool Active, const QRect &Rect);
+    void FormShow();
+    void TreeViewECRLDblClick(QObject *Sender);
+    void TreeViewFichesDblClick(QObject *Sender);
+    void TreeViewNiveauDblClick(QObject *Sender);
+
+    // Binds the pages to the data module once it exists.
+    void setDataModule(TdmR *module);
+
+    // Lists the documents of one rubric of the graphic assistant.
+    void LancerRechAssistantGraph(const QString &AssGraphRub);
+
+    // Cuts the search engine's criteria list (StringGrid1) to its heading
+    // row and zeroes the counters.
+    void resetCriteriaList();
+
+    // FormShow runs once, before the window first becomes visible.
+    void setVisible(bool visible) override;
+
+public Q_SLOTS:
+    // Shows the input panel of the current searchable field.
+    void selectionChoix();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createHeader();
+    void createHomePage();
+    void createCataloguePage();
+    void bindHandlers();
+    void showSection(int page, const QString &caption);
+    void openSelectedDocument(QTreeView *tree);
+
+    bool m_shown = false;
+};
+
+// The one main window of the running program.
+extern TArbre *Arbre;
+
+} // namespace kelvane

@@ -1,0 +1,301 @@
+// The assistant's controls at their design places: picture pages of
+// 1169 x 474, a thumbnail strip of the same width and 85 high.
+#include "AssistantPage.h"
+
+#include "ClickLabel.h"
+#include "DBPersoGrid.h"
+#include "DBText.h"
+#include "FloatingLayout.h"
+#include "HotSpots.h"
+#include "PictureBox.h"
+#include "dmref.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvane {
+namespace {
+
+using assistant::DesignPage;
+using Handler = void (AssistantPage::*)();
+
+const int ThumbnailBand = 85;
+const int TabRowBand = 26;
+const QSize ThumbnailBox(121, 103);
+const QColor CountBack(240, 202, 166);
+const QColor MoneyGreen(192, 220, 192);
+const QColor Navy(0, 0, 128);
+
+QFont gridFont()
+{
+    QFont font;
+    font.setFamilies({u"Tahoma"_s, u"DejaVu Sans"_s, u"Liberation Sans"_s});
+    font.setPixelSize(11);
+    return font;
+}
+
+QFont countFont()
+{
+    QFont font;
+    font.setFamilies({u"MS Sans Serif"_s, u"Microsoft Sans Serif"_s, u"Liberation Sans"_s, u"DejaVu Sans"_s});
+    font.setPixelSize(13);
+    font.setBold(true);
+    return font;
+}
+
+QImage art(const QString &name)
+{
+    return QImage(u":/art/"_s + name);
+}
+
+struct HotSpotHandler {
+    QStringView name;
+    Handler click;
+};
+
+const HotSpotHandler HotSpotHandlers[] = {
+    {u"Puce1", &AssistantPage::Puce1Click},   {u"Puce2", &AssistantPage::Puce2Click},
+    {u"Puce3", &AssistantPage::Puce3Click},   {u"Puce4", &AssistantPage::Puce4Click},
+    {u"Puce21", &AssistantPage::Puce21Click}, {u"Puce22", &AssistantPage::Puce22Click},
+    {u"Puce23", &AssistantPage::Puce23Click}, {u"Puce30", &AssistantPage::Puce30Click},
+    {u"Puce31", &AssistantPage::Puce31Click}, {u"Puce36", &AssistantPage::Puce36Click},
+    {u"Puce37", &AssistantPage::Puce37Click}, {u"Puce38", &AssistantPage::Puce38Click},
+    {u"Puce39", &AssistantPage::Puce39Click}, {u"Puce41", &AssistantPage::Puce41Click},
+    {u"Puce51", &AssistantPage::Puce51Click}, {u"Puce52", &AssistantPage::Puce52Click},
+    {u"Puce53", &AssistantPage::Puce53Click}, {u"Puce54", &AssistantPage::Puce54Click},
+    {u"Puce55", &AssistantPage::Puce55Click}, {u"Puce61", &AssistantPage::Puce61Click},
+    {u"Puce62", &AssistantPage::Puce62Click}, {u"Puce63", &AssistantPage::Puce63Click},
+    {u"Puce64", &AssistantPage::Puce64Click}, {u"Puce65", &AssistantPage::Puce65Click},
+    {u"Puce66", &AssistantPage::Puce66Click}, {u"Puce67", &AssistantPage::Puce67Click},
+    {u"Puce68", &AssistantPage::Puce68Click},
+};
+
+Handler hotSpotHandler(const QString &name)
+{
+    for (const HotSpotHandler &h : HotSpotHandlers) {
+        if (h.name == name)
+            return h.click;
+    }
+    return nullptr;
+}
+
+struct Thumbnail {
+    PictureBox *AssistantPage::*member;
+    QStringView name;
+    QPoint topLeft;
+    QStringView hint;
+    QStringView picture;
+    bool centred;
+    Handler click;
+};
+
+const Thumbnail Thumbnails[] = {
+    {&AssistantPage::Image7, u"Image7", {-1, -9}, u"Vue Générale", u"assistant-general.jpg", false,
+     &AssistantPage::Image7Click},
+    {&AssistantPage::Image12, u"Image12", {175, -6}, u"Réalisation", u"assistant-realisation.png", true,
+     &AssistantPage::Image12Click},
+    {&AssistantPage::Image13, u"Image13", {355, -3}, u"Etanchéité", u"assistant-etancheite.png", true,
+     &AssistantPage::Image13Click},
+    {&AssistantPage::Image8, u"Image8", {515, 0}, u"Corps d'état secondaire (CES)", u"assistant-ces.png", true,
+     &AssistantPage::Image8Click},
+    {&AssistantPage::Image17, u"Image17", {655, -11}, u"Corps d'Etat Technique (CET)", u"assistant-cet.png", true,
+     &AssistantPage::Image17Click},
+    {&AssistantPage::Image6, u"Image6", {782, -2}, u"Matériaux", u"assistant-materiaux.png", true,
+     &AssistantPage::Image6Click},
+};
+
+} // namespace
+
+AssistantPage::AssistantPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(u"AssistantsGraphiquesPage"_s);
+
+    PageControlAssGrp = new QStackedWidget(this);
+    PageControlAssGrp->setObjectName(u"PageControlAssGrp"_s);
+    // The pages start below the row where a page control's tabs would be;
+    // Panel4 covers that row.
+    PageControlAssGrp->setContentsMargins(0, TabRowBand, 0, 0);
+
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName(u"Panel2"_s);
+    Panel4 = new QFrame(this);
+    Panel4->setObjectName(u"Panel4"_s);
+    Panel4->setAutoFillBackground(true);
+
+    buildPictures();
+    buildResults();
+    buildThumbnails();
+    Panel4->raise();
+
+    if (dmR)
+        setDataModule(dmR);
+}
+
+AssistantPage::~AssistantPage() = default;
+
+PictureBox *AssistantPage::picturePage(int index, const QString &name, const QString &picture)
+{
+    auto *page = new QWidget;
+    page->setObjectName(u"AssistantPage%1"_s.arg(index));
+    PageControlAssGrp->insertWidget(index, page);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *box = new PictureBox(art(picture), PictureBox::Fit::Proportional, page);
+    box->setObjectName(name);
+    layout->addWidget(box);
+    return box;
+}
+
+void AssistantPage::buildPictures()
+{
+    Image5 = picturePage(assistant::GeneralPage, u"Image5"_s, u"assistant-general.jpg"_s);
+    Image19 = picturePage(assistant::RealisationPage, u"Image19"_s, u"assistant-realisation.png"_s);
+    Image20 = picturePage(assistant::EtancheitePage, u"Image20"_s, u"assistant-etancheite.png"_s);
+    Image18 = picturePage(assistant::CesPage, u"Image18"_s, u"assistant-ces.png"_s);
+    Image21 = picturePage(assistant::CetPage, u"Image21"_s, u"assistant-cet.png"_s);
+    PageControlAssGrp->insertWidget(assistant::ResultsPage, new QWidget); // filled by buildResults
+    Image15 = picturePage(assistant::MateriauxPage, u"Image15"_s, u"assistant-materiaux.png"_s);
+
+    // Image5 ignores clicks: nothing is connected to it.
+    QHash<int, FloatingLayout *> layouts;
+    const QImage bullet = art(u"bullet.png"_s);
+    for (const assistant::HotSpot &spot : assistant::hotSpots()) {
+        QWidget *page = PageControlAssGrp->widget(spot.page);
+        FloatingLayout *&floating = layouts[spot.page];
+        if (!floating)
+            floating = new FloatingLayout(page, DesignPage);
+        auto *box = new PictureBox(bullet, PictureBox::Fit::Proportional, page);
+        box->setObjectName(spot.name);
+        box->setToolTip(spot.hint);
+        box->setCursor(Qt::PointingHandCursor);
+        floating->addFloating(box, QRect(spot.topLeft, assistant::HotSpotSize));
+        if (const Handler click = hotSpotHandler(spot.name))
+            connect(box, &PictureBox::clicked, this, click);
+        m_hotSpots.insert(spot.name, box);
+    }
+
+    // A blank label that keeps its place from the page's top-left corner.
+    QWidget *general = PageControlAssGrp->widget(assistant::GeneralPage);
+    Label14 = new ClickLabel(QString(21, u' '), general);
+    Label14->setObjectName(u"Label14"_s);
+    Label14->setGeometry(207, 406, 63, 13);
+    connect(Label14, &ClickLabel::clicked, this, &AssistantPage::Label14Click);
+}
+
+void AssistantPage::buildResults()
+{
+    QWidget *page = PageControlAssGrp->widget(assistant::ResultsPage);
+    page->setObjectName(u"AssistantPage5"_s);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel6 = new QFrame;
+    Panel6->setObjectName(u"Panel6"_s);
+    Panel6->setFixedHeight(25);
+    Panel6->setFrameShape(QFrame::StyledPanel);
+    layout->addWidget(Panel6);
+
+    Label18 = new QLabel(u"Document(s) trouvé(s) :"_s, Panel6);
+    Label18->setObjectName(u"Label18"_s);
+    Label18->setWordWrap(true);
+    Label18->setCursor(Qt::PointingHandCursor);
+    DBText2 = new DBText(Panel6);
+    DBText2->setObjectName(u"DBText2"_s);
+    DBText2->setAlignment(Qt::AlignCenter);
+    DBText2->setFont(countFont());
+    DBText2->setDataField(u"nombreEnr"_s);
+    for (QLabel *label : {Label18, static_cast<QLabel *>(DBText2)}) {
+        label->setAutoFillBackground(true);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, CountBack);
+        label->setPalette(palette);
+    }
+    auto *floating = new FloatingLayout(Panel6, {DesignPage.width(), 25});
+    floating->addFloating(Label18, QRect(369, 4, 128, 15));
+    floating->addFloating(DBText2, QRect(502, 2, 65, 17));
+
+    PersoDBGrid4 = new TPersoDBGrid;
+    PersoDBGrid4->setObjectName(u"PersoDBGrid4"_s);
+    layout->addWidget(PersoDBGrid4, 1);
+    PersoDBGrid4->setFont(gridFont());
+    PersoDBGrid4->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    PersoDBGrid4->setRow1BackColor(MoneyGreen);
+    PersoDBGrid4->setActiveCellFontColor(Qt::white);
+    PersoDBGrid4->setActiveTitleFontColor(Qt::red);
+    PersoDBGrid4->setShowTitles(true);
+    PersoDBGrid4->setShowIndicator(true);
+    PersoDBGrid4->setTitleClicks(true);
+
+    const QColor window = QApplication::palette().color(QPalette::Base);
+    auto column = [&window](const QString &field, const QString &title, int width,
+                            Qt::Alignment alignment = {}) {
+        return TPersoDBGrid::Column{field, title, width, alignment, window, std::nullopt, std::nullopt};
+    };
+    TPersoDBGrid::Column reference = column(u"Réfdoc"_s, u"Réf. doc"_s, 65, Qt::AlignCenter);
+    reference.titleBackColor = Navy;
+    reference.titleFontColor = QColor(Qt::red);
+    reference.titleFont = gridFont();
+    PersoDBGrid4->setColumns({
+        reference,
+        column(u"IntituléDoc"_s, u"Intitulé Doc"_s, 420),
+        column(u"AnnéeEdition"_s, u"Année Edition"_s, TPersoDBGrid::Column{}.width, Qt::AlignCenter),
+        column(u"NatureDoc"_s, u"Nature Doc"_s, 150),
+        column(u"TypeDoc"_s, u"Type Doc"_s, 150),
+        column(u"TypeDocDétail"_s, u"Contenu Doc"_s, 150),
+        column(u"LienDoc"_s, u"Lecture Doc"_s, 150),
+    });
+    connect(PersoDBGrid4, &TPersoDBGrid::OnCellClick, this, &AssistantPage::PersoDBGrid4CellClick);
+}
+
+void AssistantPage::buildThumbnails()
+{
+    auto *floating = new FloatingLayout(Panel2, {DesignPage.width(), ThumbnailBand});
+    for (const Thumbnail &t : Thumbnails) {
+        const QImage image = art(t.picture.toString());
+        auto *box = new PictureBox(image, PictureBox::Fit::Proportional, Panel2);
+        box->setObjectName(t.name.toString());
+        box->setToolTip(t.hint.toString());
+        box->setCursor(Qt::PointingHandCursor);
+        if (!t.centred) {
+            // Drawn from the box's top rather than centred in it: the picture
+            // gets exactly its fitted size at the top.
+            const QSize fitted = image.size().scaled(ThumbnailBox, Qt::KeepAspectRatio);
+            box->setContentsMargins(0, 0, ThumbnailBox.width() - fitted.width(),
+                                    ThumbnailBox.height() - fitted.height());
+        }
+        floating->addFloating(box, QRect(t.topLeft, ThumbnailBox));
+        connect(box, &PictureBox::clicked, this, t.click);
+        this->*t.member = box;
+    }
+}
+
+void AssistantPage::setDataModule(TdmR *module)
+{
+    m_module = module;
+    PersoDBGrid4->setDataSource(module ? module->DsGQuery : nullptr);
+    DBText2->setDataSource(module ? module->DsGQueryCount : nullptr);
+}
+
+TdmR *AssistantPage::module() const
+{
+    return m_module ? m_module : dmR;
+}
+
+void AssistantPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The picture area always reaches down to the thumbnail strip; the band
+    // keeps covering the tab row.
+    Panel2->setGeometry(0, height() - ThumbnailBand, width(), ThumbnailBand);
+    PageControlAssGrp->setGeometry(0, 0, width(), Panel2->y());
+    Panel4->setGeometry(0, 0, width(), TabRowBand);
+}
+
+} // namespace kelvane

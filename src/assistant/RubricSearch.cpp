@@ -1,0 +1,55 @@
+#include "RubricSearch.h"
+
+#include "DatabaseError.h"
+#include "Dataset.h"
+#include "DocumentSql.h"
+#include "HotSpots.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kelvane::assistant {
+
+RubricSearch::RubricSearch(QStringList tableColumns) : m_columns(std::move(tableColumns)) {}
+
+void RubricSearch::requireRubric(const QString &name)
+{
+    if (!rubricColumns().contains(name))
+        throw DatabaseError(u"« %1 » n'est pas une rubrique de l'assistant graphique."_s.arg(name));
+}
+
+QString RubricSearch::filter(const QString &rubric) const
+{
+    requireRubric(rubric);
+    // Column names compare without regard to case, as in the database; the
+    // file's own spelling goes into the query.
+    for (const QString &column : m_columns) {
+        if (QString::compare(column, rubric, Qt::CaseInsensitive) == 0)
+            return u"RTableprincip."_s + column + u" = true"_s;
+    }
+    throw DatabaseError(u"Le champ « %1 » n'est pas une colonne de la table RTableprincip."_s.arg(rubric));
+}
+
+QString RubricSearch::resultSql(const QString &rubric) const
+{
+    return DocumentSql::resultQuery(filter(rubric)) + DocumentSql::resultOrder();
+}
+
+QString RubricSearch::countSql(const QString &rubric) const
+{
+    return DocumentSql::countQuery(filter(rubric));
+}
+
+void RubricSearch::run(Dataset &results, Dataset &count, const QString &rubric) const
+{
+    results.close();
+    results.setSql(resultSql(rubric));
+    results.setParameters({});
+    results.open();
+
+    count.close();
+    count.setSql(countSql(rubric));
+    count.setParameters({});
+    count.open();
+}
+
+} // namespace kelvane::assistant

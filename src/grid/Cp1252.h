@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace kelvane {
+
+// Converts text to Windows-1252, the code page spreadsheets on the users'
+// machines expect. Characters outside it become a close equivalent where
+// glibc's transliteration knows one ("≠" may become "!="), else "?".
+// One encoder per thread: the conversion state is not shared.
+class Cp1252Encoder {
+public:
+    Cp1252Encoder();
+    ~Cp1252Encoder();
+    Cp1252Encoder(const Cp1252Encoder &) = delete;
+    Cp1252Encoder &operator=(const Cp1252Encoder &) = delete;
+
+    void append(const QString &text, QByteArray &out);
+    QByteArray encode(const QString &text)
+    {
+        QByteArray out;
+        append(text, out);
+        return out;
+    }
+
+private:
+    struct Iconv;
+    void appendConverted(const QString &text, QByteArray &out);
+    std::unique_ptr<Iconv> m_iconv; // null when the system has no such converter
+};
+
+} // namespace kelvane

@@ -1,0 +1,439 @@
+#include "CatalogueTabs.h"
+#include "CatalogueTreeModel.h"
+#include "CatalogueTreeView.h"
+#include "ClickLabel.h"
+#include "Colours.h"
+#include "DocumentOpener.h"
+#include "ImageList.h"
+#include "ModalCatcher.h"
+#include "PictureBox.h"
+#include "RecordingLauncher.h"
+#include "TextFader.h"
+#include "SearchPage.h"
+#include "Tree.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace kelvane;
+
+namespace {
+
+QWidget *control(TArbre &arbre, const QString &name)
+{
+    auto *widget = arbre.findChild<QWidget *>(name);
+    if (!widget)
+        qFatal("no control %s", qPrintable(name));
+    return widget;
+}
+
+bool sectionControlsVisible(TArbre &arbre)
+{
+    return arbre.ImageRTR->isVisible() && arbre.ImageCat->isVisible() && arbre.ImageAsG->isVisible()
+           && arbre.ImageRch->isVisible() && arbre.LabelEtape->isVisible();
+}
+
+bool sectionControlsHidden(TArbre &arbre)
+{
+    return arbre.ImageRTR->isHidden() && arbre.ImageCat->isHidden() && arbre.ImageAsG->isHidden()
+           && arbre.ImageRch->isHidden() && arbre.LabelEtape->isHidden();
+}
+
+// Centre of a control as a fraction of its container.
+QPointF centreFraction(QWidget *widget)
+{
+    const QRect g = widget->geometry();
+    const QSize c = widget->parentWidget()->size();
+    return {(g.x() + g.width() / 2.0) / c.width(), (g.y() + g.height() / 2.0) / c.height()};
+}
+
+// Leftmost column of tab index whose pixels differ from the fill: the caption.
+int captionLeft(const QImage &bar, const QRect &tab, const QColor &fill)
+{
+    for (int x = tab.left(); x <= tab.right(); ++x)
+        for (int y = tab.top(); y <= tab.bottom(); ++y)
+            if (bar.pixelColor(x, y) != fill)
+                return x;
+    return -1;
+}
+
+// What the desktop delivers for a double-click: press, release, then the
+// second press followed by the double-click itself.
+void realDoubleClick(QWidget *widget, QPoint at)
+{
+    QTest::mousePress(widget, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+    QTest::mousePress(widget, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+class TstArbre : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { setDesktopLauncher(nullptr); }
+    void frame();
+    void navigation_data();
+    void navigation();
+    void tabCaptionOrigin_data();
+    void tabCaptionOrigin();
+    void tabDrawing();
+    void floatingControls();
+    void assistantSizingRule();
+    void formShowResetsPages();
+    void doubleClick_data();
+    void doubleClick();
+    void productDocument_data();
+    void productDocument();
+};
+
+void TstArbre::frame()
+{
+    TArbre arbre;
+    QCOMPARE(arbre.windowTitle(), u"Kelvane"_s);
+    QCOMPARE(arbre.size(), QSize(1020, 632));
+    QCOMPARE(arbre.font().pixelSize(), 11);
+    QCOMPARE(arbre.Label1->text(), u"Kelvane"_s);
+    QCOMPARE(arbre.Label1->font().pixelSize(), 24);
+    QVERIFY(arbre.Label1->font().bold());
+    QCOMPARE(arbre.LabelEtape->text(), u"ETAPE"_s);
+    QVERIFY(sectionControlsHidden(arbre));
+    QCOMPARE(arbre.ImageRch->toolTip(), u"Moteur de Recherche"_s);
+    QCOMPARE(arbre.ImageCat->toolTip(), u"Catalogues"_s);
+    QCOMPARE(arbre.ImageAsG->toolTip(), u"Assistant Graphique"_s);
+    QCOMPARE(arbre.ImageRTR->toolTip(), u"Page principale"_s);
+    QCOMPARE(arbre.ImageRch->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(arbre.Panel3->height(), 81);
+    QCOMPARE(arbre.TextFad01->height(), 16);
+    QCOMPARE(arbre.TextFad01->lines().size(), 6);
+    QCOMPARE(arbre.TextFad01->pace().holdMs, 2000);
+
+    QStringList pages;
+    for (int i = 0; i < arbre.PageControl1->count(); ++i)
+        pages.append(arbre.PageControl1->widget(i)->objectName());
+    QCOMPARE(pages, (QStringList{u"Principale"_s, u"Catalogues"_s, u"AssistantsGraphiques"_s,
+                                 u"RechercheSelective"_s}));
+    QCOMPARE(arbre.AssistantsGraphiques->layout()->contentsMargins(), QMargins());
+    QCOMPARE(arbre.RechercheSelective->layout()->contentsMargins(), QMargins());
+
+    QCOMPARE(arbre.Label6->text(), u"Version 3.0.0.0"_s);
+    QVERIFY(arbre.Label10->text().endsWith(u"\nAvril 2017"_s));
+    QCOMPARE(arbre.GroupBox1->title(), u"Recherche"_s);
+    QCOMPARE(arbre.GroupBox1->height(), 184);
+    QCOMPARE(arbre.Label2->text(), u"Moteur de Recherche"_s);
+    QCOMPARE(arbre.Label3->text(), u"Assistant Graphique"_s);
+    QCOMPARE(arbre.Label7->text(), u"Catalogues de références"_s);
+    QCOMPARE(arbre.Label4->text(), QString());
+    QCOMPARE(arbre.Label5->text(), u"Kelvane en Document"_s);
+    QVERIFY(arbre.Image14->isHidden());
+    QVERIFY(arbre.Label5->isHidden());
+
+    QStringList tabs;
+    for (int i = 0; i < arbre.PageControl3->count(); ++i)
+        tabs.append(arbre.PageControl3->widget(i)->objectName() + u'=' + arbre.PageControl3->tabText(i));
+    QCOMPARE(tabs, (QStringList{u"Niveau=Niveau Documentaire"_s, u"Phasage=Phasage"_s, u"Fiches=Fiches"_s}));
+    for (CatalogueTreeView *tree : {arbre.TreeViewNiveau, arbre.TreeViewECRL, arbre.TreeViewFiches}) {
+        QCOMPARE(tree->font().pixelSize(), 17);
+        QCOMPARE(tree->indentation(), 19);
+        QVERIFY(qobject_cast<CatalogueTreeModel *>(tree->model()));
+    }
+    QCOMPARE(arbre.ImageList1->images().size(), 9);
+    QCOMPARE(arbre.ImageList1->images().first().size(), QSize(16, 16));
+    arbre.fichesModel()->append(NoNode, u"Fiche"_s);
+    QVERIFY(!arbre.fichesModel()->index(0, 0).data(Qt::DecorationRole).isNull());
+}
+
+void TstArbre::navigation_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("etape"); // empty: home state
+    const QString search = u"MOTEUR DE RECHERCHE"_s, assistant = u"ASSISTANT GRAPHIQUE"_s,
+                  catalogues = u"CATALOGUES"_s;
+    QTest::newRow("start") << QStringList{} << 0 << QString();
+    for (const char *name : {"Label2", "Image9", "ImageFondHaut"})
+        QTest::newRow(name) << QStringList{QString::fromLatin1(name)} << 3 << search;
+    for (const char *name : {"Label3", "Image11", "Label4", "Label6", "Label10"})
+        QTest::newRow(name) << QStringList{QString::fromLatin1(name)} << 2 << assistant;
+    for (const char *name : {"Label7", "Image10"})
+        QTest::newRow(name) << QStringList{QString::fromLatin1(name)} << 1 << catalogues;
+    QTest::newRow("section then home") << QStringList{u"Label7"_s, u"ImageRTR"_s} << 0 << QString();
+    QTest::newRow("home then another section")
+        << QStringList{u"Label7"_s, u"ImageRTR"_s, u"Label3"_s} << 2 << assistant;
+    QTest::newRow("same section again") << QStringList{u"Label2"_s, u"ImageRch"_s} << 3 << search;
+    QTest::newRow("icon to assistant") << QStringList{u"Label2"_s, u"ImageAsG"_s} << 2 << assistant;
+    QTest::newRow("icon to catalogues") << QStringList{u"Label3"_s, u"ImageCat"_s} << 1 << catalogues;
+    QTest::newRow("icon to search") << QStringList{u"Label7"_s, u"ImageRch"_s} << 3 << search;
+    QTest::newRow("header background in a section")
+        << QStringList{u"Label7"_s, u"ImageFondHaut"_s} << 3 << search;
+}
+
+void TstArbre::navigation()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(int, page);
+    QFETCH(QString, etape);
+    TArbre arbre;
+    arbre.show();
+    for (const QString &name : clicks) {
+        QWidget *target = control(arbre, name);
+        QVERIFY2(target->isVisible(), qPrintable(name + u" is not reachable"_s));
+        // The header background lies under the title and icons: click a free corner of it.
+        const QPoint at = name == u"ImageFondHaut" ? QPoint(10, 77) : target->rect().center();
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    }
+    QCOMPARE(arbre.PageControl1->currentIndex(), page);
+    if (etape.isEmpty()) {
+        QVERIFY(sectionControlsHidden(arbre));
+    } else {
+        QVERIFY(sectionControlsVisible(arbre));
+        QCOMPARE(arbre.LabelEtape->text(), etape);
+    }
+}
+
+void TstArbre::tabCaptionOrigin_data()
+{
+    QTest::addColumn<QRect>("tab");
+    QTest::addColumn<QSize>("text");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QPoint>("origin");
+    QTest::newRow("centred") << QRect(0, 0, 200, 20) << QSize(50, 13) << false << QPoint(75, 3);
+    QTest::newRow("selected, 4 right") << QRect(0, 0, 200, 20) << QSize(50, 13) << true << QPoint(79, 3);
+    QTest::newRow("odd remainder truncates") << QRect(200, 2, 200, 21) << QSize(51, 12) << false
+                                              << QPoint(274, 6);
+    QTest::newRow("wider than tab, toward zero") << QRect(0, 0, 200, 20) << QSize(211, 13) << false
+                                                 << QPoint(-5, 3);
+}
+
+void TstArbre::tabCaptionOrigin()
+{
+    QFETCH(QRect, tab);
+    QFETCH(QSize, text);
+    QFETCH(bool, selected);
+    QFETCH(QPoint, origin);
+    QCOMPARE(kelvane::tabCaptionOrigin(tab, text, selected), origin);
+}
+
+void TstArbre::tabDrawing()
+{
+    TArbre arbre;
+    arbre.show();
+    arbre.Label7Click(arbre.Label7);
+    QTabBar *bar = arbre.PageControl3->tabBar();
+    QTRY_VERIFY(bar->isVisible());
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(bar->tabRect(i).width(), 200);
+
+    const auto probe = [&](int tab) {
+        const QImage image = bar->grab().toImage();
+        return image.pixelColor(bar->tabRect(tab).topLeft() + QPoint(2, 2));
+    };
+    QCOMPARE(probe(0), colours::moneyGreen);
+    QCOMPARE(probe(1), colours::skyBlue);
+    QCOMPARE(probe(2), colours::skyBlue);
+    const int selectedLeft = captionLeft(bar->grab().toImage(), bar->tabRect(0), colours::moneyGreen);
+
+    arbre.PageControl3->setCurrentIndex(1);
+    QCOMPARE(probe(0), colours::skyBlue);
+    QCOMPARE(probe(1), colours::moneyGreen);
+    QCOMPARE(probe(2), colours::skyBlue);
+    const int unselectedLeft = captionLeft(bar->grab().toImage(), bar->tabRect(0), colours::skyBlue);
+    QVERIFY(unselectedLeft > 0);
+    QCOMPARE(selectedLeft - unselectedLeft, 4);
+}
+
+void TstArbre::floatingControls()
+{
+    TArbre arbre;
+    arbre.show();
+    const QList<QWidget *> floating = {arbre.Label1, arbre.ImageRch, arbre.ImageCat, arbre.ImageAsG, arbre.ImageRTR,
+                                       arbre.LabelEtape, arbre.Label6, arbre.Image9, arbre.Image11, arbre.Image10,
+                                       arbre.Label2, arbre.Label3, arbre.Label7, arbre.Label4, arbre.Label5,
+                                       arbre.Image14};
+    QList<QPointF> atDesign;
+    QList<QSize> sizes;
+    for (QWidget *w : floating) {
+        atDesign.append(centreFraction(w));
+        sizes.append(w->size());
+    }
+    const int label10FromBottom = arbre.Principale->height() - arbre.Label10->y();
+    QCOMPARE(arbre.ImageFondHaut->geometry(), QRect(88, -75, 1500, 155));
+
+    arbre.resize(1400, 900);
+    QTRY_COMPARE(arbre.size(), QSize(1400, 900));
+    for (int i = 0; i < floating.size(); ++i) {
+        QWidget *w = floating.at(i);
+        const QPointF now = centreFraction(w);
+        const QSize container = w->parentWidget()->size();
+        QVERIFY2(qAbs(now.x() - atDesign.at(i).x()) <= 1.0 / container.width(), qPrintable(w->objectName()));
+        QVERIFY2(qAbs(now.y() - atDesign.at(i).y()) <= 1.0 / container.height(), qPrintable(w->objectName()));
+        QCOMPARE(w->size(), sizes.at(i));
+    }
+    QCOMPARE(arbre.GroupBox1->x(), 0);
+    QCOMPARE(arbre.GroupBox1->width(), arbre.PageControl1->width());
+    QCOMPARE(arbre.Principale->height() - arbre.Label10->y(), label10FromBottom);
+    QCOMPARE(arbre.Label10->x(), 0);
+    QCOMPARE(arbre.ImageFondHaut->geometry(), QRect(88, -75, 1500, 155));
+    QCOMPARE(arbre.Image3->geometry(), QRect(0, 1, 81, 79));
+}
+
+void TstArbre::assistantSizingRule()
+{
+    TArbre arbre;
+    // Stand-ins for the assistant's own controls, by name.
+    auto *assGrp = new QWidget(arbre.AssistantsGraphiques);
+    assGrp->setObjectName(u"PageControlAssGrp"_s);
+    auto *panel2 = new QWidget(arbre.AssistantsGraphiques);
+    panel2->setObjectName(u"Panel2"_s);
+    panel2->setGeometry(0, 400, 1020, 100);
+    auto *panel4 = new QWidget(arbre.AssistantsGraphiques);
+    panel4->setObjectName(u"Panel4"_s);
+    arbre.show();
+    arbre.resize(1300, 700);
+    QTRY_COMPARE(arbre.Panel3->width(), 1300);
+    QCOMPARE(assGrp->geometry(), QRect(0, 0, 1300, 400));
+    QCOMPARE(panel4->geometry(), QRect(0, 0, 1300, 26));
+}
+
+void TstArbre::formShowResetsPages()
+{
+    TArbre arbre;
+    auto *pageControl2 = arbre.findChild<QTabWidget *>(u"PageControl2"_s);
+    auto *grid = arbre.findChild<QTableWidget *>(u"StringGrid1"_s);
+    QVERIFY(pageControl2 && grid);
+    pageControl2->setCurrentIndex(1);
+    grid->setRowCount(4);
+    arbre.PageControl1->setCurrentIndex(2);
+    arbre.PageControl3->setCurrentIndex(2);
+    arbre.Recherche->jsel = 3;
+    arbre.Recherche->incr = 5;
+
+    arbre.show();
+    QCOMPARE(arbre.PageControl1->currentIndex(), 0);
+    QCOMPARE(pageControl2->currentIndex(), 0);
+    QCOMPARE(arbre.PageControl3->currentIndex(), 0);
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->item(0, 0)->text(), u"Liaison"_s);
+    QCOMPARE(grid->item(0, 1)->text(), u"Champs de critère"_s);
+    QCOMPARE(grid->item(0, 2)->text(), u"Condition de critère"_s);
+    QCOMPARE(arbre.Recherche->jsel, 0);
+    QCOMPARE(arbre.Recherche->incr, 0);
+
+    // Only the first show runs it.
+    arbre.PageControl1->setCurrentIndex(1);
+    arbre.hide();
+    arbre.show();
+    QCOMPARE(arbre.PageControl1->currentIndex(), 1);
+}
+
+void TstArbre::doubleClick_data()
+{
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<int>("row");        // top-level row double-clicked
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<bool>("message");
+    const QString doc = documentFolderPath(QString());
+    for (const char *tree : {"TreeViewNiveau", "TreeViewECRL", "TreeViewFiches"})
+        QTest::addRow("%s document", tree) << QString::fromLatin1(tree) << 1 << QStringList{doc + u"DTR-1.pdf"_s}
+                                           << false;
+    QTest::newRow("category") << u"TreeViewECRL"_s << 0 << QStringList{} << false;
+    QTest::newRow("no link, [ in title") << u"TreeViewECRL"_s << 2 << QStringList{} << false;
+    QTest::newRow("link with [") << u"TreeViewFiches"_s << 3 << QStringList{doc + u"NF [P] 18.pdf"_s} << false;
+    QTest::newRow("missing file") << u"TreeViewNiveau"_s << 4 << QStringList{doc + u"ABSENT.pdf"_s} << true;
+}
+
+void TstArbre::doubleClick()
+{
+    QFETCH(QString, tree);
+    QFETCH(int, row);
+    QFETCH(QStringList, opened);
+    QFETCH(bool, message);
+
+    QTemporaryDir dir;
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QVERIFY(QDir().mkpath(u"doc"_s));
+    for (const QString &name : {u"DTR-1"_s, u"NF [P] 18"_s}) {
+        QFile file(documentPath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QStringList seen;
+    setDesktopLauncher(std::make_unique<RecordingLauncher>(&seen));
+    ModalCatcher messages;
+
+    TArbre arbre;
+    auto *view = arbre.findChild<CatalogueTreeView *>(tree);
+    auto *model = static_cast<CatalogueTreeModel *>(view->model());
+    const TreeNode category = model->append(NoNode, u"Gros oeuvre"_s);
+    model->append(category, u"Inside ***** [ DTR-1 ] *****"_s, u"DTR-1"_s);
+    model->append(NoNode, u"DTR B.C 2.48 ***** [ DTR-1 ] *****"_s, u"DTR-1"_s);
+    model->append(NoNode, u"Règles [annexe] sans lien à lire"_s);
+    model->append(NoNode, u"Norme ***** [ NF [P] 18 ] *****"_s, u"NF [P] 18"_s);
+    model->append(NoNode, u"Absent ***** [ ABSENT ] *****"_s, u"ABSENT"_s);
+
+    arbre.show();
+    arbre.Label7Click(arbre.Label7);
+    arbre.PageControl3->setCurrentWidget(view->parentWidget());
+    QTRY_VERIFY(view->isVisible());
+    const QModelIndex index = model->index(row, 0);
+    const bool expandedBefore = view->isExpanded(index);
+    realDoubleClick(view->viewport(), view->visualRect(index).center());
+    if (message)
+        QTRY_COMPARE(messages.boxes.size(), 1);
+    QDir::setCurrent(saved);
+
+    QCOMPARE(seen, opened);
+    QCOMPARE(messages.boxes.size(), message ? 1 : 0);
+    if (message) {
+        QCOMPARE(messages.boxes.first().text, u" accès réseau non autorisé ou fichier inexistant"_s);
+        QCOMPARE(messages.boxes.first().title, u"Kelvane"_s);
+        QCOMPARE(messages.boxes.first().icon, QMessageBox::NoIcon);
+        QCOMPARE(messages.boxes.first().parent.data(), &arbre);
+    }
+    if (model->rowCount(index) > 0)
+        QCOMPARE(view->isExpanded(index), !expandedBefore); // the tree's own expanding stays
+
+    // A double-click on empty space acts on the selected node again.
+    seen.clear();
+    realDoubleClick(view->viewport(), QPoint(5, view->viewport()->height() - 5));
+    QCOMPARE(seen.size(), opened.size());
+}
+
+void TstArbre::productDocument_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("Image14") << u"Image14"_s;
+    QTest::newRow("Label5") << u"Label5"_s;
+}
+
+void TstArbre::productDocument()
+{
+    QFETCH(QString, control);
+    QTemporaryDir dir; // no doc folder here
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QStringList seen;
+    setDesktopLauncher(std::make_unique<RecordingLauncher>(&seen));
+    ModalCatcher messages;
+    TArbre arbre;
+    arbre.show();
+    QWidget *target = ::control(arbre, control);
+    QVERIFY(target->isHidden()); // nothing shows it; the binding stays
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    QTRY_COMPARE(messages.boxes.size(), 1);
+    QDir::setCurrent(saved);
+    QCOMPARE(seen, QStringList{documentFolderPath(u"Kelvane.pdf"_s)});
+    QCOMPARE(messages.boxes.first().text, u"accès réseau non autorisé ou fichier inexistant"_s);
+    QCOMPARE(messages.boxes.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+QTEST_MAIN(TstArbre)
+#include "tst_arbre.moc"

@@ -1,0 +1,139 @@
+#include "CsvFormat.h"
+#include "Dataset.h"
+#include "DocumentSql.h"
+#include "GridTestDatabase.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestCsvFormat : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void line_data();
+    void line();
+    void outsideCodePage_data();
+    void outsideCodePage();
+    void resultList_data();
+    void resultList();
+    void emptyDataset();
+    void stopBetweenRecords();
+    void diskFull();
+
+private:
+    GridTestDatabase m_db;
+};
+
+void TestCsvFormat::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_db.open(&error), qPrintable(error));
+}
+
+void TestCsvFormat::line_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("plain") << QStringList{u"a"_s, u"b c"_s} << QByteArray("a;b c\r\n");
+    QTest::newRow("semicolon") << QStringList{u"a;b"_s, u";"_s} << QByteArray("a.,b;.,\r\n");
+    QTest::newRow("CR LF inside") << QStringList{u"x\r\ny"_s} << QByteArray("x| y\r\n");
+    QTest::newRow("lone LF and CR") << QStringList{u"x\ny"_s, u"p\rq"_s} << QByteArray("x y;p|q\r\n");
+    QTest::newRow("quotes and commas") << QStringList{u"dit \"oui\", non"_s} << QByteArray("dit \"oui\", non\r\n");
+    QTest::newRow("empty values") << QStringList{u""_s, u""_s} << QByteArray(";\r\n");
+    QTest::newRow("no value") << QStringList{} << QByteArray("\r\n");
+    QTest::newRow("Latin-1") << QStringList{u"é"_s, u"à ç"_s} << QByteArray("\xE9;\xE0 \xE7\r\n");
+    QTest::newRow("cp1252 extras") << QStringList{u"œ"_s, u"€"_s, u"Œ"_s, u"’"_s, u"…"_s}
+                                   << QByteArray("\x9C;\x80;\x8C;\x92;\x85\r\n");
+}
+
+void TestCsvFormat::line()
+{
+    QFETCH(QStringList, values);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(kelvane::csv::line(values), expected);
+}
+
+void TestCsvFormat::outsideCodePage_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArrayList>("accepted");
+    QTest::newRow("not equal") << u"a≠b"_s << QByteArrayList{"a?b\r\n", "a!=b\r\n"};
+    QTest::newRow("emoji") << u"x😀y"_s << QByteArrayList{"x?y\r\n"};
+    QTest::newRow("cyrillic") << u"Ж"_s << QByteArrayList{"?\r\n", "ZH\r\n", "Zh\r\n"};
+}
+
+void TestCsvFormat::outsideCodePage()
+{
+    QFETCH(QString, value);
+    QFETCH(QByteArrayList, accepted);
+    const QByteArray got = kelvane::csv::line({value});
+    QVERIFY2(accepted.contains(got), got.toHex(' ').constData());
+}
+
+void TestCsvFormat::resultList_data()
+{
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<QList<int>>("order");
+    QTest::newRow("result order") << QString() << QList<int>{0, 1, 2, 3, 4, 5};
+    QTest::newRow("sorted descending") << u"CodeDoc DESC"_s << QList<int>{5, 4, 3, 2, 1, 0};
+    QTest::newRow("sorted on type") << u"TypeDoc ASC"_s << QList<int>{4, 5, 0, 1, 2, 3};
+}
+
+void TestCsvFormat::resultList()
+{
+    QFETCH(QString, sort);
+    QFETCH(QList<int>, order);
+    kelvane::Dataset *results = m_db.module().SQuery;
+    results->setSort(sort);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QString error;
+    const bool written = kelvane::csv::write(results->rows(), out, nullptr, &error);
+    results->setSort({});
+    QVERIFY2(written, qPrintable(error));
+
+    QStringList lines{GridTestDatabase::exportedHeader()};
+    for (int i : order)
+        lines << GridTestDatabase::exportedLines().at(i);
+    QCOMPARE(out.data(), GridTestDatabase::exportedFile(lines));
+}
+
+void TestCsvFormat::emptyDataset()
+{
+    kelvane::Dataset *results = m_db.module().GQuery;
+    results->close();
+    results->setSql(kelvane::DocumentSql::resultQuery(u"1=0"_s));
+    results->open();
+    QCOMPARE(results->recordCount(), 0);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QVERIFY(kelvane::csv::write(results->rows(), out));
+    QCOMPARE(out.data(), GridTestDatabase::exportedFile({GridTestDatabase::exportedHeader()}));
+}
+
+void TestCsvFormat::stopBetweenRecords()
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    const std::atomic_bool stop{true};
+    QString error;
+    QVERIFY(!kelvane::csv::write(m_db.module().SQuery->rows(), out, &stop, &error));
+    QCOMPARE(out.data(), GridTestDatabase::exportedFile({GridTestDatabase::exportedHeader()}));
+    QCOMPARE(error, u"export interrompu"_s);
+}
+
+void TestCsvFormat::diskFull()
+{
+    QFile full(u"/dev/full"_s);
+    if (!full.open(QIODevice::WriteOnly))
+        QSKIP("no /dev/full here");
+    QString error;
+    QVERIFY(!kelvane::csv::write(m_db.module().SQuery->rows(), full, nullptr, &error));
+    QVERIFY2(error.contains(u"disque plein"_s), qPrintable(error));
+}
+
+QTEST_GUILESS_MAIN(TestCsvFormat)
+#include "tst_csvformat.moc"

@@ -1,0 +1,432 @@
+#include "DBPersoGrid.h"
+#include "DataSource.h"
+#include "Dataset.h"
+#include "GridTestDatabase.h"
+#include "PersoEdit.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor navy(0, 0, 128);
+const QColor grey(128, 128, 128);
+const QColor white(255, 255, 255);
+const QColor moneyGreen(192, 220, 192);
+const QColor cream(255, 251, 240);
+const QColor blue(0, 0, 255);
+
+enum Col { Code, Title, Ref, Type, Year, Version, Link };
+
+} // namespace
+
+class TestPersoDBGrid : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void plainStrings();
+    void defaultColumns();
+    void followsDataSource();
+    void stripes_data();
+    void stripes();
+    void titleClicks_data();
+    void titleClicks();
+    void titleClickHandlerStopsThere();
+    void cellClick();
+    void wheel_data();
+    void wheel();
+    void wheelWhileSearchBoxHasFocus();
+    void titleClickAfterColumnMove();
+    void cellClickAfterColumnMove();
+    void horizontalPositionKeptOnClick_data();
+    void horizontalPositionKeptOnClick();
+    void horizontalScrollHidesSearchBox();
+    void searchBoxMethods();
+    void typedCharacters();
+
+private:
+    kelvane::Dataset *results() { return m_db.module().SQuery; }
+    TPersoEdit *box() { return m_grid->findChild<TPersoEdit *>(); }
+    QHeaderView *titles() { return m_grid->horizontalHeader(); }
+    void clickTitle(int column);
+    void clickCell(int row, int column);
+    int arrowIn(int column);
+    void narrow();
+
+    GridTestDatabase m_db;
+    std::unique_ptr<TPersoDBGrid> m_grid;
+};
+
+void TestPersoDBGrid::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_db.open(&error), qPrintable(error));
+}
+
+void TestPersoDBGrid::init()
+{
+    results()->setSort({});
+    results()->first();
+    m_grid = std::make_unique<TPersoDBGrid>();
+    m_grid->setObjectName(u"PersoDBGrid2"_s);
+    m_grid->setRow1BackColor(moneyGreen);
+    m_grid->setActiveTitleFontColor(QColor(255, 0, 0));
+    m_grid->setTitleClicks(true);
+    m_grid->setDataSource(m_db.module().DsSQuery);
+    m_grid->setColumns({{u"CodeDoc"_s, u"Code"_s, 60}, {u"IntituléDoc"_s, u"Intitulé"_s, 150},
+                        {u"Réfdoc"_s, u"Référence"_s, 80}, {u"TypeDoc"_s, u"Type"_s, 90},
+                        {u"AnnéeEdition"_s, u"Année"_s, 60}, {u"DateVersion"_s, u"Version"_s, 120},
+                        {u"LienDoc"_s, u"Lien"_s, 60}});
+    m_grid->resize(700, 220);
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+    m_grid->activateWindow();
+    QCoreApplication::processEvents();
+}
+
+void TestPersoDBGrid::cleanup()
+{
+    m_grid.reset();
+}
+
+void TestPersoDBGrid::clickTitle(int column)
+{
+    // On the arrow box at the right end: the one place of the active title
+    // that the search box leaves uncovered.
+    const int x = titles()->sectionViewportPosition(column) + titles()->sectionSize(column) - 7;
+    QTest::mouseClick(titles()->viewport(), Qt::LeftButton, {}, QPoint(x, titles()->height() / 2));
+}
+
+void TestPersoDBGrid::clickCell(int row, int column)
+{
+    const QRect cell = m_grid->visualRect(m_grid->model()->index(row, column));
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(4, 4));
+}
+
+// Direction of the arrow painted in a title, read from its pixels.
+int TestPersoDBGrid::arrowIn(int column)
+{
+    const QImage image = titles()->viewport()->grab().toImage();
+    const int right = titles()->sectionViewportPosition(column) + titles()->sectionSize(column) - 1;
+    const int top = 1;
+    const QColor upper = image.pixelColor(right - 9, top + 5);
+    const QColor lower = image.pixelColor(right - 9, top + 11);
+    const QColor back = image.pixelColor(right - 1, top + 8);
+    if (upper == back && lower == white && back != white)
+        return 1;
+    if (upper == grey && lower == back)
+        return -1;
+    if (upper == back && lower == back)
+        return 0;
+    return 99;
+}
+
+void TestPersoDBGrid::narrow()
+{
+    m_grid->resize(300, 220);
+    QCoreApplication::processEvents();
+}
+
+void TestPersoDBGrid::plainStrings()
+{
+    const QAbstractItemModel *model = m_grid->model();
+    QCOMPARE(model->rowCount(), 6);
+    QCOMPARE(model->data(model->index(1, Version)).toString(), u"02/01/2010 14:30:05"_s);
+    QCOMPARE(model->data(model->index(0, Version)).toString(), u"17/05/2003"_s);
+    QCOMPARE(model->data(model->index(0, Year)).toString(), u"2003"_s);
+    QCOMPARE(model->data(model->index(1, Title)).toString(), u"ligne 1\r\nligne 2"_s);
+    QCOMPARE(model->headerData(Title, Qt::Horizontal).toString(), u"Intitulé"_s);
+    QCOMPARE(titles()->sectionSize(Title), 150);
+}
+
+void TestPersoDBGrid::defaultColumns()
+{
+    m_grid->setColumns({});
+    const QAbstractItemModel *model = m_grid->model();
+    QCOMPARE(model->columnCount(), results()->fieldCount());
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), u"CodeDoc"_s);
+    QCOMPARE(model->headerData(14, Qt::Horizontal).toString(), u"MaitriseOeuvre"_s);
+}
+
+void TestPersoDBGrid::followsDataSource()
+{
+    kelvane::DataSource *source = m_db.module().DsSQuery;
+    source->setDataSet(nullptr);
+    QCOMPARE(m_grid->model()->rowCount(), 0);
+    QCOMPARE(m_grid->dataSet(), nullptr);
+    source->setDataSet(results());
+    QCOMPARE(m_grid->model()->rowCount(), 6);
+    QCOMPARE(m_grid->dataSource(), source);
+}
+
+void TestPersoDBGrid::stripes_data()
+{
+    QTest::addColumn<QString>("sort");
+    QTest::newRow("query order") << QString();
+    QTest::newRow("after a sort") << u"CodeDoc DESC"_s;
+}
+
+void TestPersoDBGrid::stripes()
+{
+    QFETCH(QString, sort);
+    results()->setSort(sort);
+    QCoreApplication::processEvents();
+    const QImage image = m_grid->viewport()->grab().toImage();
+    const auto colorAt = [&](int row, int column) {
+        const QRect cell = m_grid->visualRect(m_grid->model()->index(row, column));
+        return image.pixelColor(cell.right() - 3, cell.top() + 2);
+    };
+    const int current = results()->position();
+    for (int row = 0; row < 6; ++row) {
+        if (row == current)
+            continue;
+        QCOMPARE(colorAt(row, Year), row % 2 == 0 ? moneyGreen : cream);
+    }
+    // The current cell is in its own colours whatever its stripe.
+    QCOMPARE(colorAt(current, Code), blue);
+    QCOMPARE(colorAt(current, Year), current % 2 == 0 ? moneyGreen : cream);
+}
+
+void TestPersoDBGrid::titleClicks_data()
+{
+    QTest::addColumn<bool>("withSearchEdit");
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<bool>("boxShown");
+    QTest::addColumn<int>("arrowColumn");
+    QTest::addColumn<int>("arrow");
+
+    QTest::newRow("first click shows the box") << true << QList<int>{Code} << QString() << true << int(Code) << 0;
+    QTest::newRow("second click sorts up")
+        << true << QList<int>{Code, Code} << u"CodeDoc ASC"_s << true << int(Code) << 1;
+    QTest::newRow("third click sorts down")
+        << true << QList<int>{Code, Code, Code} << u"CodeDoc DESC"_s << true << int(Code) << -1;
+    QTest::newRow("fourth click sorts up")
+        << true << QList<int>{Code, Code, Code, Code} << u"CodeDoc ASC"_s << true << int(Code) << 1;
+    QTest::newRow("no box: first click sorts up")
+        << false << QList<int>{Code} << u"CodeDoc ASC"_s << false << int(Code) << 1;
+    QTest::newRow("no box: second click sorts down")
+        << false << QList<int>{Code, Code} << u"CodeDoc DESC"_s << false << int(Code) << -1;
+    QTest::newRow("another title only becomes active")
+        << true << QList<int>{Title} << QString() << false << int(Title) << 0;
+    QTest::newRow("the arrow leaves with the active title")
+        << true << QList<int>{Code, Code, Title} << u"CodeDoc ASC"_s << false << int(Code) << 0;
+    QTest::newRow("another field starts up")
+        << false << QList<int>{Code, Type, Type} << u"TypeDoc ASC"_s << false << int(Type) << 1;
+}
+
+void TestPersoDBGrid::titleClicks()
+{
+    QFETCH(bool, withSearchEdit);
+    QFETCH(QList<int>, clicks);
+    QFETCH(QString, sort);
+    QFETCH(bool, boxShown);
+    QFETCH(int, arrowColumn);
+    QFETCH(int, arrow);
+
+    m_grid->setWithSearchEdit(withSearchEdit);
+    results()->setPosition(2);
+    for (int column : clicks)
+        clickTitle(column);
+
+    const int last = clicks.last();
+    QCOMPARE(results()->sort(), sort);
+    QCOMPARE(results()->recNo() > 0 ? results()->asString(u"CodeDoc"_s) : QString(), u"C3"_s);
+    QCOMPARE(m_grid->currentIndex().column(), last);
+    QCOMPARE(m_grid->model()->headerData(last, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), navy);
+    QCOMPARE(m_grid->model()->headerData(last, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(),
+             QColor(255, 0, 0));
+    const int other = last == Code ? Ref : Code;
+    QCOMPARE(m_grid->model()->headerData(other, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
+             m_grid->palette().color(QPalette::Base));
+
+    QCOMPARE(!box()->isHidden(), boxShown);
+    if (boxShown) {
+        const QRect expected(titles()->x() + titles()->sectionViewportPosition(last), titles()->y(),
+                             titles()->sectionSize(last) - 15, titles()->height());
+        QCOMPARE(box()->geometry(), expected);
+        QCOMPARE(box()->text(), results()->asString(m_grid->columns().at(last).field));
+        QCOMPARE(m_grid->focusWidget(), box());
+    }
+    QCOMPARE(arrowIn(arrowColumn), arrow);
+}
+
+void TestPersoDBGrid::titleClickHandlerStopsThere()
+{
+    QList<int> reported;
+    connect(m_grid.get(), &TPersoDBGrid::OnTitleClick, this, [&](int column) { reported << column; });
+    clickTitle(Code);
+    clickTitle(Code);
+    QCOMPARE(reported, (QList<int>{Code, Code}));
+    QCOMPARE(results()->sort(), QString());
+    QVERIFY(box()->isHidden());
+}
+
+void TestPersoDBGrid::cellClick()
+{
+    clickTitle(Code);
+    QVERIFY(!box()->isHidden());
+    QSignalSpy clicked(m_grid.get(), &TPersoDBGrid::OnCellClick);
+    clickCell(3, Ref);
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.at(0).at(0).toInt(), int(Ref));
+    QVERIFY(box()->isHidden());
+    QVERIFY(box()->text().isEmpty());
+    QCOMPARE(m_grid->focusWidget(), m_grid.get());
+    QCOMPARE(results()->position(), 3);
+    QCOMPARE(m_grid->currentIndex(), m_grid->model()->index(3, Ref));
+}
+
+void TestPersoDBGrid::wheel_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QList<int>>("turns");
+    QTest::addColumn<int>("position");
+    QTest::newRow("one notch towards the user") << 0 << QList<int>{-120} << 1;
+    QTest::newRow("two notches") << 0 << QList<int>{-120, -120} << 2;
+    QTest::newRow("a small step is one record") << 0 << QList<int>{-15} << 1;
+    QTest::newRow("a big step is one record") << 0 << QList<int>{-360} << 1;
+    QTest::newRow("away from the user") << 4 << QList<int>{120} << 3;
+    QTest::newRow("there and back") << 2 << QList<int>{-120, 120} << 2;
+    QTest::newRow("not before the first") << 0 << QList<int>{120} << 0;
+    QTest::newRow("not after the last") << 5 << QList<int>{-120} << 5;
+}
+
+void TestPersoDBGrid::wheel()
+{
+    QFETCH(int, start);
+    QFETCH(QList<int>, turns);
+    QFETCH(int, position);
+    results()->setPosition(start);
+    const int scrolled = m_grid->verticalScrollBar()->value();
+    const QPointF at = m_grid->viewport()->rect().center();
+    for (int turn : turns) {
+        QWheelEvent event(at, m_grid->viewport()->mapToGlobal(at), {}, QPoint(0, turn), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_grid->viewport(), &event);
+    }
+    QCOMPARE(results()->position(), position);
+    QCOMPARE(m_grid->currentIndex().row(), position);
+    QCOMPARE(m_grid->verticalScrollBar()->value(), scrolled); // all six rows are in view
+}
+
+void TestPersoDBGrid::wheelWhileSearchBoxHasFocus()
+{
+    clickTitle(Code);
+    QCOMPARE(m_grid->focusWidget(), box());
+    QWheelEvent event(QPointF(5, 5), box()->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box(), &event);
+    QCOMPARE(m_grid->focusWidget(), m_grid.get());
+    QCOMPARE(results()->position(), 0);
+    QVERIFY(!box()->isHidden());
+}
+
+void TestPersoDBGrid::titleClickAfterColumnMove()
+{
+    titles()->moveSection(titles()->visualIndex(Year), 0);
+    clickTitle(Code);
+    QVERIFY(box()->isHidden());
+    QCOMPARE(results()->sort(), QString());
+    clickTitle(Code); // the mark is gone: back to the usual sequence
+    QVERIFY(!box()->isHidden());
+    clickTitle(Code);
+    QCOMPARE(results()->sort(), u"CodeDoc ASC"_s);
+}
+
+void TestPersoDBGrid::cellClickAfterColumnMove()
+{
+    titles()->moveSection(titles()->visualIndex(Year), 0);
+    m_grid->setPersoEditText(u"kept"_s);
+    m_grid->setPersoEditVisibility(true);
+    QSignalSpy clicked(m_grid.get(), &TPersoDBGrid::OnCellClick);
+    clickCell(1, Code); // in the active column: a cell elsewhere would hide the box anyway
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(m_grid->getPersoEditText(), u"kept"_s);
+    clickCell(2, Code);
+    QCOMPARE(clicked.count(), 2);
+    QVERIFY(box()->isHidden());
+}
+
+void TestPersoDBGrid::horizontalPositionKeptOnClick_data()
+{
+    QTest::addColumn<bool>("onTitle");
+    QTest::newRow("cell") << false;
+    QTest::newRow("title") << true;
+}
+
+void TestPersoDBGrid::horizontalPositionKeptOnClick()
+{
+    QFETCH(bool, onTitle);
+    narrow();
+    m_grid->horizontalScrollBar()->setValue(1);
+    QCoreApplication::processEvents();
+    // The column cut by the right edge: the base view would scroll to it.
+    int cut = -1;
+    for (int c = 0; c < m_grid->model()->columnCount() && cut < 0; ++c) {
+        const int left = m_grid->columnViewportPosition(c);
+        if (left > 0 && left + m_grid->columnWidth(c) > m_grid->viewport()->width())
+            cut = c;
+    }
+    QVERIFY(cut > 0);
+    const QPoint at(m_grid->columnViewportPosition(cut) + 10, 0); // clear of the resize handle
+    if (onTitle) {
+        QTest::mouseClick(titles()->viewport(), Qt::LeftButton, {}, at + QPoint(0, titles()->height() / 2));
+    } else {
+        QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {},
+                          at + QPoint(0, m_grid->rowViewportPosition(1) + 3));
+    }
+    QTest::qWait(QApplication::doubleClickInterval() + 150); // past the view's delayed auto-scroll
+    QCOMPARE(m_grid->currentIndex().column(), cut);
+    QCOMPARE(m_grid->horizontalScrollBar()->value(), 1);
+}
+
+void TestPersoDBGrid::horizontalScrollHidesSearchBox()
+{
+    narrow();
+    clickTitle(Code);
+    QVERIFY(!box()->isHidden());
+    m_grid->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QVERIFY(box()->isHidden());
+}
+
+void TestPersoDBGrid::searchBoxMethods()
+{
+    m_grid->setPersoEditText(u"abcdef"_s);
+    QCOMPARE(m_grid->getPersoEditText(), QString()); // hidden box
+    m_grid->setPersoEditVisibility(true);
+    QCOMPARE(m_grid->getPersoEditText(), u"abcdef"_s);
+    m_grid->setPersoEditSelStart(1);
+    m_grid->setPersoEditSelLength(3);
+    QCOMPARE(m_grid->getPersoEditSelStart(), 1);
+    QCOMPARE(m_grid->getPersoEditSelLength(), 3);
+    m_grid->setPersoEditFocus();
+    QCOMPARE(m_grid->focusWidget(), box());
+    m_grid->setPersoEditVisibility(false);
+    QCOMPARE(m_grid->getPersoEditText(), QString());
+}
+
+void TestPersoDBGrid::typedCharacters()
+{
+    QString typed;
+    connect(m_grid.get(), &TPersoDBGrid::OnPersoEditKeyPress, this,
+            [&](QKeyEvent *event) { typed += event->text(); });
+    QTest::keyClick(box(), Qt::Key_X);
+    QCOMPARE(typed, QString());
+    QVERIFY(box()->text().isEmpty());
+    m_grid->setPersoEditVisibility(true);
+    m_grid->setPersoEditFocus();
+    QTest::keyClicks(box(), u"ab"_s);
+    QCOMPARE(typed, u"ab"_s);
+    QCOMPARE(box()->text(), u"ab"_s);
+}
+
+QTEST_MAIN(TestPersoDBGrid)
+#include "tst_dbpersogrid.moc"

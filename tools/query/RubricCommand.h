@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QIODevice;
+
+namespace kelvane {
+
+// kelvane-query rubric COLUMN: the documents a hot spot of the graphic
+// assistant lists, without the window. Runs the rubric search on
+// Referentiel.mdb of the working directory, writes the results to output as
+// the CSV export does (Windows-1252) and "count=N" to errors. A name that is
+// not one of the assistant's rubric columns, or a database error, is
+// reported on errors with a non-zero result.
+int rubricCommand(const QString &rubric, QIODevice &output, QIODevice &errors);
+
+// The same on the process's standard streams.
+int rubricCommand(const QString &rubric);
+
+} // namespace kelvane

@@ -1,0 +1,80 @@
+#include "SearchCommand.h"
+
+#include "CsvFormat.h"
+#include "DatabaseError.h"
+#include "FieldCatalogue.h"
+#include "SearchQueryBuilder.h"
+#include "SearchRun.h"
+#include "dmref.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvane {
+namespace {
+
+QList<search::Criterion> readCriteria(const QByteArray &text, const search::FieldCatalogue &catalogue)
+{
+    QList<search::Criterion> criteria;
+    const QStringList lines = QString::fromUtf8(text).split(u'\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QString line = lines[n];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const QStringList parts = line.split(u'\t');
+        if (parts.size() < 3)
+            throw DatabaseError(u"ligne %1 : liaison, champ et condition séparés par des tabulations attendus."_s
+                                    .arg(n + 1));
+        const QString field = parts[1];
+        if (!catalogue.contains(field))
+            throw DatabaseError(u"ligne %1 : « %2 » n'est pas un champ de recherche."_s.arg(n + 1).arg(field));
+        criteria.append({parts[0], field, parts.mid(2).join(u'\t'), catalogue.typechamp(field)});
+    }
+    return criteria;
+}
+
+void writeLine(QIODevice &device, const QString &text)
+{
+    device.write((text + u'\n').toUtf8());
+}
+
+} // namespace
+
+int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors)
+{
+    try {
+        TdmR module;
+        module.create();
+        const search::FieldCatalogue catalogue(*module.Snomchamps);
+        const QList<search::Criterion> criteria = readCriteria(input.readAll(), catalogue);
+        const search::SearchQueryBuilder builder(module.ConnexionBD().columnsOf(u"RTableprincip"_s));
+        search::openResults(*module.SQuery, *module.SQueryCount, builder.build(criteria));
+
+        QString error;
+        if (!csv::write(module.SQuery->rows(), output, nullptr, &error)) {
+            writeLine(errors, error);
+            return 1;
+        }
+        writeLine(errors, u"count="_s + module.SQueryCount->asString(u"nombreEnr"_s));
+        return 0;
+    } catch (const DatabaseError &error) {
+        writeLine(errors, error.text());
+        return 1;
+    }
+}
+
+int searchCommand()
+{
+    QFile input, output, errors;
+    if (!input.open(stdin, QIODevice::ReadOnly) || !output.open(stdout, QIODevice::WriteOnly)
+        || !errors.open(stderr, QIODevice::WriteOnly))
+        return 1;
+    return searchCommand(input, output, errors);
+}
+
+} // namespace kelvane

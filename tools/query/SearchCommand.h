@@ -1,0 +1,20 @@
+#pragma once
+
+class QIODevice;
+
+namespace kelvane {
+
+// kelvane-query search: a criteria search without the window. Reads one
+// criterion a line from input (link word, field name, condition, separated
+// by tabs; the first line's link word may be empty), takes each field's
+// kind from the searchable-field catalogue as the search page does, runs
+// the search on Referentiel.mdb of the working directory, writes the
+// results to output as the CSV export does (Windows-1252) and "count=N" to
+// errors. An unknown field, a malformed line or a database error is
+// reported on errors with a non-zero result.
+int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors);
+
+// The same on the process's standard streams.
+int searchCommand();
+
+} // namespace kelvane
