@@ -10,10 +10,12 @@
 #include "CatalogueTreeModel.h"
 #include "CatalogueTreeView.h"
 #include "DatabaseError.h"
+#include "dmref.h"
 #include "Session.h"
 #include "Splash.h"
 #include "PictureBox.h"
 #include "Termination.h"
+#include "SearchPage.h"
 #include "Tree.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -168,7 +171,22 @@ int main(int argc, char *argv[])
             Arbre->Label3Click(Arbre->Image11);
             save(Arbre, shots, u"assistant.png"_s);
             Arbre->Label2Click(Arbre->Image9);
+            // Two criteria, as a user would compose them, then the search.
+            SearchPage *search = Arbre->Recherche;
+            auto chooseField = [](const QString &name) {
+                for (dmR->Snomchamps->first(); !dmR->Snomchamps->eof(); dmR->Snomchamps->next()) {
+                    if (dmR->Snomchamps->asString(u"nomchamp"_s) == name)
+                        return;
+                }
+            };
+            chooseField(u"IntituléDoc"_s);
+            search->Edit1->setText(u"béton"_s);
+            search->Button1Click();
+            chooseField(u"AnnéeEdition"_s);
+            search->Button1Click();
             save(Arbre, shots, u"search.png"_s);
+            search->Button6Click();
+            save(Arbre, shots, u"search-results.png"_s);
         }
         clearTermination();
     }

@@ -3,6 +3,7 @@
 #include "AssistantPage.h"
 
 #include "ClickLabel.h"
+#include "CountBand.h"
 #include "DBPersoGrid.h"
 #include "DBText.h"
 #include "FloatingLayout.h"
@@ -28,7 +29,6 @@ using Handler = void (AssistantPage::*)();
 const int ThumbnailBand = 85;
 const int TabRowBand = 26;
 const QSize ThumbnailBox(121, 103);
-const QColor CountBack(240, 202, 166);
 const QColor MoneyGreen(192, 220, 192);
 const QColor Navy(0, 0, 128);
 
@@ -37,15 +37,6 @@ QFont gridFont()
     QFont font;
     font.setFamilies({u"Tahoma"_s, u"DejaVu Sans"_s, u"Liberation Sans"_s});
     font.setPixelSize(11);
-    return font;
-}
-
-QFont countFont()
-{
-    QFont font;
-    font.setFamilies({u"MS Sans Serif"_s, u"Microsoft Sans Serif"_s, u"Liberation Sans"_s, u"DejaVu Sans"_s});
-    font.setPixelSize(13);
-    font.setBold(true);
     return font;
 }
 
@@ -196,30 +187,12 @@ void AssistantPage::buildResults()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    Panel6 = new QFrame;
-    Panel6->setObjectName(u"Panel6"_s);
-    Panel6->setFixedHeight(25);
-    Panel6->setFrameShape(QFrame::StyledPanel);
-    layout->addWidget(Panel6);
-
-    Label18 = new QLabel(u"Document(s) trouvé(s) :"_s, Panel6);
-    Label18->setObjectName(u"Label18"_s);
-    Label18->setWordWrap(true);
-    Label18->setCursor(Qt::PointingHandCursor);
-    DBText2 = new DBText(Panel6);
-    DBText2->setObjectName(u"DBText2"_s);
-    DBText2->setAlignment(Qt::AlignCenter);
-    DBText2->setFont(countFont());
-    DBText2->setDataField(u"nombreEnr"_s);
-    for (QLabel *label : {Label18, static_cast<QLabel *>(DBText2)}) {
-        label->setAutoFillBackground(true);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, CountBack);
-        label->setPalette(palette);
-    }
-    auto *floating = new FloatingLayout(Panel6, {DesignPage.width(), 25});
-    floating->addFloating(Label18, QRect(369, 4, 128, 15));
-    floating->addFloating(DBText2, QRect(502, 2, 65, 17));
+    auto *band = new CountBand({u"Panel6"_s, u"Label18"_s, u"DBText2"_s, QRect(369, 4, 128, 15),
+                                QRect(502, 2, 65, 17), DesignPage.width()});
+    layout->addWidget(band);
+    Panel6 = band;
+    Label18 = band->label();
+    DBText2 = band->count();
 
     PersoDBGrid4 = new TPersoDBGrid;
     PersoDBGrid4->setObjectName(u"PersoDBGrid4"_s);

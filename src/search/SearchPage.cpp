@@ -3,7 +3,7 @@
 
 #include "DBPersoGrid.h"
 #include "DBText.h"
-#include "FloatingLayout.h"
+#include "CountBand.h"
 #include "LookupComboBox.h"
 #include "dmref.h"
 
@@ -24,7 +24,6 @@ namespace {
 
 const QSize DesignPage(1004, 481);
 const QColor MoneyGreen(192, 220, 192);
-const QColor CountBack(240, 202, 166);
 
 QFont font(const QStringList &families, int pixels, bool bold = false)
 {
@@ -204,30 +203,12 @@ void SearchPage::buildResultsPage()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    Panel5 = new QFrame;
-    Panel5->setObjectName(u"Panel5"_s);
-    Panel5->setFixedHeight(25);
-    Panel5->setFrameShape(QFrame::StyledPanel);
-    layout->addWidget(Panel5);
-
-    Label17 = new QLabel(u"Document(s) trouvé(s) :"_s, Panel5);
-    Label17->setObjectName(u"Label17"_s);
-    Label17->setWordWrap(true);
-    Label17->setCursor(Qt::PointingHandCursor);
-    DBText1 = new DBText(Panel5);
-    DBText1->setObjectName(u"DBText1"_s);
-    DBText1->setAlignment(Qt::AlignCenter);
-    DBText1->setFont(pageFont(13, true));
-    DBText1->setDataField(u"nombreEnr"_s);
-    for (QLabel *label : {Label17, static_cast<QLabel *>(DBText1)}) {
-        label->setAutoFillBackground(true);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, CountBack);
-        label->setPalette(palette);
-    }
-    auto *floating = new FloatingLayout(Panel5, {DesignPage.width(), 25});
-    floating->addFloating(Label17, {297, 3, 120, 15});
-    floating->addFloating(DBText1, {423, 2, 65, 17});
+    auto *band = new CountBand({u"Panel5"_s, u"Label17"_s, u"DBText1"_s, {297, 3, 120, 15}, {423, 2, 65, 17},
+                                DesignPage.width()});
+    layout->addWidget(band);
+    Panel5 = band;
+    Label17 = band->label();
+    DBText1 = band->count();
 
     PersoDBGrid2 = new TPersoDBGrid;
     PersoDBGrid2->setObjectName(u"PersoDBGrid2"_s);

@@ -1,7 +1,7 @@
 #include "RubricCommand.h"
 
-#include "CsvFormat.h"
 #include "DatabaseError.h"
+#include "ResultOutput.h"
 #include "RubricSearch.h"
 #include "dmref.h"
 
@@ -12,14 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace kelvane {
-namespace {
-
-void writeLine(QIODevice &device, const QString &text)
-{
-    device.write((text + u'\n').toUtf8());
-}
-
-} // namespace
 
 int rubricCommand(const QString &rubric, QIODevice &output, QIODevice &errors)
 {
@@ -31,13 +23,7 @@ int rubricCommand(const QString &rubric, QIODevice &output, QIODevice &errors)
         const assistant::RubricSearch search(module.ConnexionBD().columnsOf(u"RTableprincip"_s));
         search.run(*module.GQuery, *module.GQueryCount, rubric);
 
-        QString error;
-        if (!csv::write(module.GQuery->rows(), output, nullptr, &error)) {
-            writeLine(errors, error);
-            return 1;
-        }
-        writeLine(errors, u"count="_s + module.GQueryCount->asString(u"nombreEnr"_s));
-        return 0;
+        return writeResult(*module.GQuery, *module.GQueryCount, output, errors);
     } catch (const DatabaseError &error) {
         writeLine(errors, error.text());
         return 1;

@@ -1,7 +1,7 @@
 #include "SearchCommand.h"
 
-#include "CsvFormat.h"
 #include "DatabaseError.h"
+#include "ResultOutput.h"
 #include "FieldCatalogue.h"
 #include "SearchQueryBuilder.h"
 #include "SearchRun.h"
@@ -38,11 +38,6 @@ QList<search::Criterion> readCriteria(const QByteArray &text, const search::Fiel
     return criteria;
 }
 
-void writeLine(QIODevice &device, const QString &text)
-{
-    device.write((text + u'\n').toUtf8());
-}
-
 } // namespace
 
 int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors)
@@ -55,13 +50,7 @@ int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors)
         const search::SearchQueryBuilder builder(module.ConnexionBD().columnsOf(u"RTableprincip"_s));
         search::openResults(*module.SQuery, *module.SQueryCount, builder.build(criteria));
 
-        QString error;
-        if (!csv::write(module.SQuery->rows(), output, nullptr, &error)) {
-            writeLine(errors, error);
-            return 1;
-        }
-        writeLine(errors, u"count="_s + module.SQueryCount->asString(u"nombreEnr"_s));
-        return 0;
+        return writeResult(*module.SQuery, *module.SQueryCount, output, errors);
     } catch (const DatabaseError &error) {
         writeLine(errors, error.text());
         return 1;

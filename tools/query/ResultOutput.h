@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QIODevice;
+
+namespace kelvane {
+class Dataset;
+
+// One line of text, UTF-8, for the command's messages.
+void writeLine(QIODevice &device, const QString &text);
+
+// A result list in the export file format on output, and its number as
+// "count=N" on errors. Returns the command's exit code.
+int writeResult(const Dataset &results, const Dataset &count, QIODevice &output, QIODevice &errors);
+
+} // namespace kelvane
