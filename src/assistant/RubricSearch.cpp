@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "Dataset.h"
+#include "DocumentQuery.h"
 #include "DocumentSql.h"
 #include "HotSpots.h"
 
@@ -29,11 +30,6 @@ QString RubricSearch::filter(const QString &rubric) const
     throw DatabaseError(u"Le champ « %1 » n'est pas une colonne de la table RTableprincip."_s.arg(rubric));
 }
 
-QString RubricSearch::resultSql(const QString &rubric) const
-{
-    return DocumentSql::resultQuery(filter(rubric)) + DocumentSql::resultOrder();
-}
-
 QString RubricSearch::countSql(const QString &rubric) const
 {
     return DocumentSql::countQuery(filter(rubric));
@@ -42,8 +38,7 @@ QString RubricSearch::countSql(const QString &rubric) const
 void RubricSearch::run(Dataset &results, Dataset &count, const QString &rubric) const
 {
     results.close();
-    results.setSql(resultSql(rubric));
-    results.setParameters({});
+    selectDocuments(results, filter(rubric), {});
     results.open();
 
     count.close();

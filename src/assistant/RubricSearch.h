@@ -24,12 +24,11 @@ public:
     // The WHERE condition; throws DatabaseError (French text) for a name
     // that is not a rubric or not a column of the table.
     QString filter(const QString &rubric) const;
-    // The result query in the fixed order, and the count query.
-    QString resultSql(const QString &rubric) const;
+    // The count query.
     QString countSql(const QString &rubric) const;
 
-    // Closes results, gives it the result query and opens it; then the same
-    // for count with the count query. Throws DatabaseError; the dataset that
+    // Closes results, gives it the documents of the rubric in the fixed
+    // order and opens it; then the same for count with the count query. Throws DatabaseError; the dataset that
     // failed is left closed.
     void run(Dataset &results, Dataset &count, const QString &rubric) const;
 

@@ -30,23 +30,29 @@ void Dataset::setSql(const QString &sql)
     if (sql != m_sql)
         m_lastRun.reset();
     m_sql = sql;
+    // A row selection belongs to the query it was given with.
+    m_selectionSql.clear();
+    m_lastSelection.reset();
 }
 
-void Dataset::setRowSelection(const QString &selectionSql)
+void Dataset::setRowSelection(const QString &selectionSql, Rows rows)
 {
     if (isOpen())
         throw DatabaseError(u"Impossible de modifier la requête de « %1 » : elle est ouverte."_s.arg(objectName()));
     if (selectionSql != m_selectionSql)
         m_lastSelection.reset();
     m_selectionSql = selectionSql;
+    m_selectionRows = rows;
 }
 
 void Dataset::setParameters(const QVariantList &parameters)
 {
     if (isOpen())
         throw DatabaseError(u"Impossible de modifier la requête de « %1 » : elle est ouverte."_s.arg(objectName()));
-    if (parameters != m_parameters)
+    if (parameters != m_parameters) {
         m_lastRun.reset();
+        m_lastSelection.reset();
+    }
     m_parameters = parameters;
 }
 
@@ -81,8 +87,9 @@ void Dataset::open()
     if (isOpen())
         return;
     std::shared_ptr<const Snapshot> snapshot = m_lastRun;
+    const bool selecting = !m_selectionSql.isEmpty();
     if (!snapshot)
-        snapshot = m_connection.run(m_sql, m_parameters);
+        snapshot = m_connection.run(m_sql, selecting ? QVariantList() : m_parameters);
 
     auto fields = std::make_shared<std::vector<DatasetField>>();
     if (m_declared.isEmpty()) {
@@ -108,14 +115,16 @@ void Dataset::open()
     for (int i = 0; i < int(fields->size()); ++i)
         m_fieldByFoldedName.insert((*fields)[i].name.toCaseFolded(), i);
 
-    if (!m_selectionSql.isEmpty()) {
+    if (selecting) {
         if (!m_lastSelection)
-            m_lastSelection = m_connection.run(m_selectionSql, {});
+            m_lastSelection = m_connection.run(m_selectionSql, m_parameters);
         m_baseRows = selectedRows(*snapshot, *m_lastSelection);
-        std::vector<int> columns;
-        for (const DatasetField &f : *fields)
-            columns.push_back(f.column);
-        m_baseRows = snapshot->distinctRows(m_baseRows, columns);
+        if (m_selectionRows == Rows::Grouped) {
+            std::vector<int> columns;
+            for (const DatasetField &f : *fields)
+                columns.push_back(f.column);
+            m_baseRows = snapshot->distinctRows(m_baseRows, columns);
+        }
     } else {
         m_baseRows.resize(std::size_t(snapshot->rowCount()));
         std::iota(m_baseRows.begin(), m_baseRows.end(), 0u);

@@ -41,6 +41,7 @@ public:
     Dataset(const Connection &connection, const QString &name, QObject *parent = nullptr);
     ~Dataset() override;
 
+    // Replaces the query (and drops any row selection).
     void setSql(const QString &sql);
     const QString &sql() const { return m_sql; }
     // Values bound to ?1, ?2, ... when the query runs.
@@ -50,11 +51,13 @@ public:
     void setMasterLink(DataSource *master, const QString &masterField, const QString &linkField);
     // Makes the dataset show the rows of its query that another query picks.
     // The dataset's query then gives every row of a table, in rowid order,
-    // with the rowid as its last column; the selection query gives rowids in
-    // the order to show. Rows equal in every field collapse into the first
-    // of them, which is what grouping by every field gives. Document lists
-    // use it so that one run of the document projection serves them all.
-    void setRowSelection(const QString &selectionSql);
+    // with the rowid as its last column; the selection query (with the
+    // parameters) gives rowids in the order to show. With Grouped, rows
+    // equal in every field collapse into the first of them, which is what
+    // grouping by every field gives. Document lists and result lists use it
+    // so that one run of the document projection serves them all.
+    enum class Rows { All, Grouped };
+    void setRowSelection(const QString &selectionSql, Rows rows = Rows::All);
 
     void open();
     void close();
@@ -130,6 +133,7 @@ private:
     QVariantList m_parameters;
     QList<FieldDecl> m_declared;
     QString m_selectionSql;
+    Rows m_selectionRows = Rows::All;
 
     QPointer<DataSource> m_master;
     QString m_masterField;

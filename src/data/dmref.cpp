@@ -1,5 +1,6 @@
 #include "dmref.h"
 
+#include "DocumentQuery.h"
 #include "DocumentSql.h"
 
 using namespace Qt::StringLiterals;
@@ -38,7 +39,8 @@ TdmR::TdmR(QObject *parent) : QObject(parent)
     Snomchamps = declare(u"Snomchamps"_s, DsTnomChamps,
                          u"SELECT * FROM RNomChamps WHERE Rech<>'' and Rech is not null ORDER BY Trie"_s);
     DsTnomChamps->setObjectName(u"DsTnomChamps"_s);
-    SQuery = declare(u"SQuery"_s, DsSQuery, resultQuery({}));
+    SQuery = declare(u"SQuery"_s, DsSQuery, {});
+    selectDocuments(*SQuery, {}, {}, DocumentOrder::File);
     SChapitres = declare(u"SChapitres"_s, DsSChapitres, chapters(u"Gn1"_s));
     SnatureDoc = declare(u"SnatureDoc"_s, DsSnatureDoc,
                          u"SELECT RNatureDoc.NatureDoc, RNatureDoc.codeNatureDoc FROM RNatureDoc RIGHT JOIN "
@@ -68,15 +70,14 @@ TdmR::TdmR(QObject *parent) : QObject(parent)
     NtprincipNv4 = declareList(u"NtprincipNv4"_s, DsNtprincipNv4, documentListSelection(u"NiveauDoc4"_s));
     NTypeDoc = declare(u"NTypeDoc"_s, DsNTypeDoc, types);
     NTypeDocDetail = declare(u"NTypeDocDetail"_s, DsNTypeDocDetail, details);
-    GQuery = declare(u"GQuery"_s, DsGQuery, resultQuery({}));
+    GQuery = declare(u"GQuery"_s, DsGQuery, {});
+    selectDocuments(*GQuery, {}, {}, DocumentOrder::File);
     SQueryCount = declare(u"SQueryCount"_s, DsSQueryCount, countQuery({}));
     GQueryCount = declare(u"GQueryCount"_s, DsGQueryCount, countQuery({}));
     NtprincipNvX = declareList(u"NtprincipNvX"_s, DsNtprincipNvX, documentListSelection(u"NiveauDocx"_s));
     NtprincipNva = declareList(u"NtprincipNva"_s, DsNtprincipNva, documentListSelection(u"NiveauDoca"_s));
     Ftprincipe = declareList(u"Ftprincipe"_s, DsFtprincipe, dataSheetSelection());
 
-    SQuery->setDeclaredFields(gridFields());
-    GQuery->setDeclaredFields(gridFields());
 
     const QString code = u"codeTypeDoc"_s, lien = u"LienTypeDoc"_s, detail = u"TypeDocDétail"_s;
     STypeDocDetail->setMasterLink(DsSTypeDoc, code, lien);
@@ -112,7 +113,7 @@ Dataset *TdmR::declare(const QString &name, DataSource *&source, const QString &
 Dataset *TdmR::declareList(const QString &name, DataSource *&source, const QString &selection)
 {
     Dataset *list = declare(name, source, DocumentSql::documentProjection());
-    list->setRowSelection(selection);
+    list->setRowSelection(selection, Dataset::Rows::Grouped);
     list->setDeclaredFields(DocumentSql::fullProjectionFields());
     return list;
 }

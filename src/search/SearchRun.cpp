@@ -1,6 +1,7 @@
 #include "SearchRun.h"
 
 #include "Dataset.h"
+#include "DocumentQuery.h"
 #include "DocumentSql.h"
 
 namespace kelvane::search {
@@ -8,15 +9,13 @@ namespace kelvane::search {
 void resetResults(Dataset &results)
 {
     results.close();
-    results.setSql(DocumentSql::resultQuery({}));
-    results.setParameters({});
+    selectDocuments(results, {}, {}, DocumentOrder::File);
 }
 
 void openResults(Dataset &results, Dataset &count, const SearchFilter &filter)
 {
     results.close();
-    results.setSql(DocumentSql::resultQuery(filter.where) + DocumentSql::resultOrder());
-    results.setParameters(filter.parameters);
+    selectDocuments(results, filter.where, filter.parameters);
     results.open();
 
     count.close();

@@ -53,7 +53,6 @@ void TestRubricSearch::filter()
     // The database's own spelling of the column goes into the text.
     const RubricSearch lower({u"CodeDoc"_s, u"prntuile"_s});
     QCOMPARE(lower.filter(u"PrNTuile"_s), u"RTableprincip.prntuile = true"_s);
-    QVERIFY(search.resultSql(u"PrAcier"_s).contains(u" WHERE RTableprincip.PrAcier = true ORDER BY "_s));
     QVERIFY(search.countSql(u"PrAcier"_s).endsWith(u" WHERE RTableprincip.PrAcier = true"_s));
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+namespace kelvane {
+
+class Dataset;
+
+enum class DocumentOrder {
+    Fixed, // nature, type, detailed type, the document's order key, newest edition
+    File,  // the database's own order
+};
+
+// Gives a closed result list (SQuery, GQuery) the document query: the 15
+// fields of a result list, for the documents that match the filter (a
+// WHERE condition on the document join, with its bound parameters; empty:
+// every document). The rows come from the one run of the document
+// projection that the document lists share; only the choice and order of
+// documents is asked of the engine.
+void selectDocuments(Dataset &results, const QString &filter, const QVariantList &parameters,
+                     DocumentOrder order = DocumentOrder::Fixed);
+
+} // namespace kelvane
