@@ -3,6 +3,7 @@
 // 20000 and 100000 documents. Prints the median of several runs of each
 // step, in milliseconds.
 #include "DBPersoGrid.h"
+#include "DocumentQuery.h"
 #include "DocumentSql.h"
 #include "Generated.h"
 #include "LookupComboBox.h"
@@ -139,8 +140,7 @@ bool benchmark(int documents)
             filter = search::SearchQueryBuilder(module.ConnexionBD().columnsOf(u"RTableprincip"_s)).build(criteria);
         });
         forgetLastRuns(module);
-        module.SQuery->setSql(DocumentSql::resultQuery(filter.where) + DocumentSql::resultOrder());
-        module.SQuery->setParameters(filter.parameters);
+        selectDocuments(*module.SQuery, filter.where, filter.parameters);
         query << timed([&] { module.SQuery->open(); });
         module.SQueryCount->setSql(DocumentSql::countQuery(filter.where));
         module.SQueryCount->setParameters(filter.parameters);
