@@ -351,6 +351,17 @@ bool Dataset::asBoolean(const QString &field) const
     return value(field).toBool();
 }
 
+bool Dataset::asBoolean(int field) const
+{
+    if (isEmpty())
+        return false;
+    const int row = snapshotRow(m_pos);
+    const int column = (*m_fields)[field].column;
+    if (m_snapshot->kind(column) == FieldKind::Boolean) // the common case, without a QVariant
+        return !m_snapshot->isNull(row, column) && m_snapshot->boolean(row, column);
+    return valueAt(m_pos, field).toBool();
+}
+
 bool Dataset::isNull(const QString &field) const
 {
     return value(field).isNull();

@@ -90,7 +90,7 @@ public:
     bool isNull(const QString &field) const;
     // The same by field index (see requireField), for loops over many records.
     QString asString(int field) const { return isEmpty() ? QString() : plainStringAt(m_pos, field); }
-    bool asBoolean(int field) const { return !isEmpty() && valueAt(m_pos, field).toBool(); }
+    bool asBoolean(int field) const;
 
     // Any record of the current order (for views).
     QString plainStringAt(int position, int field) const;
