@@ -23,6 +23,23 @@ void Connection::open(const QString &fileName)
         throw DatabaseError(imported.error);
     registerUnicodeLike(imported.db.get());
     m_db = std::move(imported.db);
+    indexLookupCodes();
+}
+
+void Connection::indexLookupCodes()
+{
+    // Every document query joins the lookup tables on their codes. Indexes
+    // live in the in-memory copy only; a table or column that is missing
+    // is reported by the query that needs it, not here.
+    const std::pair<QString, QString> codes[] = {{u"RNatureDoc"_s, u"codeNatureDoc"_s},
+                                                 {u"RTypeDoc"_s, u"codeTypeDoc"_s},
+                                                 {u"RTypeDocDétail"_s, u"codeTypeDocDétail"_s}};
+    for (const auto &[table, column] : codes) {
+        if (!columnsOf(table).contains(column))
+            continue;
+        const QByteArray sql = u"CREATE INDEX \"%1_%2\" ON \"%1\" (\"%2\")"_s.arg(table, column).toUtf8();
+        sqlite3_exec(m_db.get(), sql.constData(), nullptr, nullptr, nullptr);
+    }
 }
 
 SqliteStatement Connection::prepare(const QString &sql) const

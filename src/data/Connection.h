@@ -42,6 +42,8 @@ public:
     QStringList columnsOf(const QString &table) const;
 
 private:
+    void indexLookupCodes();
+
     SharedFileLock m_lock;
     SqliteDb m_db;
     std::shared_ptr<StringPool> m_pool;

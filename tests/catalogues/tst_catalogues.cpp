@@ -16,14 +16,23 @@ struct Trees {
     CatalogueTreeModel niveau, phasage, fiches;
 };
 
-// Builds the three trees as at start-up.
-void build(TdmR &module, Trees &trees)
-{
-    module.setCatalogueTrees(&trees.niveau, &trees.phasage, &trees.fiches);
-    module.cataloguePhasage1niv();
-    module.CatalogueNiveau1niv();
-    module.CatalogueFiches1niv();
-}
+// Writes the reference, creates the data module on it and builds the three
+// trees as at start-up.
+struct Built {
+    explicit Built(const fixtures::Referentiel &ref) : db(ref)
+    {
+        if (!db.ok())
+            return;
+        module.create();
+        module.setCatalogueTrees(&trees.niveau, &trees.phasage, &trees.fiches);
+        module.cataloguePhasage1niv();
+        module.CatalogueNiveau1niv();
+        module.CatalogueFiches1niv();
+    }
+    testing::FixtureDatabase db;
+    TdmR module;
+    Trees trees;
+};
 
 QString lines(const QStringList &l)
 {
@@ -99,12 +108,9 @@ void TestCatalogues::buildingPartPlacement()
     QVariantMap sheet = document(u"F1"_s, u"Fiche"_s, u"D1"_s, {on(u"fiches")});
     sheet.insert(flags);
     ref.documents = {sheet};
-    testing::FixtureDatabase db(ref);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
-    TdmR module;
-    module.create();
-    Trees trees;
-    build(module, trees);
+    Built built(ref);
+    QVERIFY2(built.db.ok(), qPrintable(built.db.error()));
+    Trees &trees = built.trees;
     QCOMPARE(trees.fiches.outline(), tree);
 }
 
@@ -121,12 +127,10 @@ void TestCatalogues::workedExampleAndRemembering()
                                            on(u"PrInfraFondProf"), {u"TrieDoc"_s, 3}, {u"ComplIntituleDoc"_s, u" (suite)"_s}}),
         document(u"N"_s, u"Not a sheet"_s, u"D1"_s, {on(u"PrSol")}),
     };
-    testing::FixtureDatabase db(ref);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
-    TdmR module;
-    module.create();
-    Trees trees;
-    build(module, trees);
+    Built built(ref);
+    QVERIFY2(built.db.ok(), qPrintable(built.db.error()));
+    TdmR &module = built.module;
+    Trees &trees = built.trees;
     QCOMPARE(trees.fiches.outline(), lines({
         u"Infrastructure"_s,
         u"  Sous Sol"_s,
@@ -165,12 +169,9 @@ void TestCatalogues::phaseAndLevelTrees()
         document(u"N"_s, u"Norme calcul"_s, u"D4"_s, {on(u"ConceptionEtudes")}),
         document(u"F"_s, u"Fiche"_s, u"D1"_s, {on(u"ConceptionEtudes"), on(u"NiveauDoc1"), on(u"fiches")}),
     };
-    testing::FixtureDatabase db(ref);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
-    TdmR module;
-    module.create();
-    Trees trees;
-    build(module, trees);
+    Built built(ref);
+    QVERIFY2(built.db.ok(), qPrintable(built.db.error()));
+    Trees &trees = built.trees;
     QCOMPARE(trees.phasage.outline(), lines({
         u"Exigences d'habitabilité"_s,
         u"Conception et études"_s,
@@ -218,12 +219,10 @@ void TestCatalogues::emptyChapterListGivesEmptyTrees()
     auto ref = testing::baseReferentiel();
     ref.fields.clear();
     ref.documents = {document(u"L"_s, u"Loi"_s, u"D1"_s, {on(u"ConceptionEtudes"), on(u"NiveauDoc1")})};
-    testing::FixtureDatabase db(ref);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
-    TdmR module;
-    module.create();
-    Trees trees;
-    build(module, trees);
+    Built built(ref);
+    QVERIFY2(built.db.ok(), qPrintable(built.db.error()));
+    TdmR &module = built.module;
+    Trees &trees = built.trees;
     QCOMPARE(trees.phasage.nodeCount(), 0);
     QCOMPARE(trees.niveau.nodeCount(), 0);
     // A second run does not rewind the chapters: it leaves the tree empty.
@@ -240,12 +239,9 @@ void TestCatalogues::nullTextsReadAsEmpty()
         document(u"X"_s, QString(), u"D1"_s, {{u"IntituléDoc"_s, {}}, on(u"NiveauDoc1"), on(u"ConceptionEtudes")}),
         document(u"F"_s, QString(), u"D1"_s, {{u"IntituléDoc"_s, {}}, on(u"fiches")}),
     };
-    testing::FixtureDatabase db(ref);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
-    TdmR module;
-    module.create();
-    Trees trees;
-    build(module, trees);
+    Built built(ref);
+    QVERIFY2(built.db.ok(), qPrintable(built.db.error()));
+    Trees &trees = built.trees;
     QCOMPARE(trees.niveau.outline(), lines({u"Niveau 1"_s, u"  "_s, u"    Textes généraux"_s, u"       ***** [ X ] *****"_s,
                                             u"Niveau 2"_s}));
     QCOMPARE(trees.fiches.outline(), lines({u" ***** [ F ] *****"_s}));
