@@ -33,6 +33,7 @@ void Dataset::setSql(const QString &sql)
     // A row selection belongs to the query it was given with.
     m_selectionSql.clear();
     m_lastSelection.reset();
+    m_baseRowsKept = false;
 }
 
 void Dataset::setRowSelection(const QString &selectionSql, Rows rows)
@@ -43,6 +44,7 @@ void Dataset::setRowSelection(const QString &selectionSql, Rows rows)
         m_lastSelection.reset();
     m_selectionSql = selectionSql;
     m_selectionRows = rows;
+    m_baseRowsKept = false;
 }
 
 void Dataset::setParameters(const QVariantList &parameters)
@@ -52,6 +54,7 @@ void Dataset::setParameters(const QVariantList &parameters)
     if (parameters != m_parameters) {
         m_lastRun.reset();
         m_lastSelection.reset();
+        m_baseRowsKept = false;
     }
     m_parameters = parameters;
 }
@@ -59,6 +62,7 @@ void Dataset::setParameters(const QVariantList &parameters)
 void Dataset::setDeclaredFields(const QList<FieldDecl> &fields)
 {
     m_declared = fields;
+    m_baseRowsKept = false;
 }
 
 void Dataset::setMasterLink(DataSource *master, const QString &masterField, const QString &linkField)
@@ -88,6 +92,8 @@ void Dataset::open()
         return;
     std::shared_ptr<const Snapshot> snapshot = m_lastRun;
     const bool selecting = !m_selectionSql.isEmpty();
+    // Reopened on the same rows: the rows shown and the link index stand.
+    const bool sameRows = m_baseRowsKept && snapshot && (!selecting || m_lastSelection);
     if (!snapshot)
         snapshot = m_connection.run(m_sql, selecting ? QVariantList() : m_parameters);
 
@@ -115,7 +121,9 @@ void Dataset::open()
     for (int i = 0; i < int(fields->size()); ++i)
         m_fieldByFoldedName.insert((*fields)[i].name.toCaseFolded(), i);
 
-    if (selecting) {
+    if (sameRows) {
+        // nothing to recompute
+    } else if (selecting) {
         if (!m_lastSelection)
             m_lastSelection = m_connection.run(m_selectionSql, m_parameters);
         m_baseRows = selectedRows(*snapshot, *m_lastSelection);
@@ -132,8 +140,11 @@ void Dataset::open()
     m_snapshot = snapshot;
     m_lastRun = std::move(snapshot);
     m_fields = std::move(fields);
-    m_linkIndex.clear();
-    m_linkIndexBuilt = false;
+    if (!sameRows) {
+        m_linkIndex.clear();
+        m_linkIndexBuilt = false;
+        m_baseRowsKept = true;
+    }
     Q_EMIT stateChanged();
     showRows(masterRows(), -1);
 }
@@ -144,9 +155,6 @@ void Dataset::close()
         return;
     m_snapshot.reset();
     m_view.reset();
-    m_baseRows.clear();
-    m_linkIndex.clear();
-    m_linkIndexBuilt = false;
     m_pos = 0;
     m_eof = m_bof = true;
     Q_EMIT stateChanged();

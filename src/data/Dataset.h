@@ -147,6 +147,7 @@ private:
     std::shared_ptr<const Snapshot> m_lastSelection;
     std::shared_ptr<const std::vector<DatasetField>> m_fields;
     std::vector<std::uint32_t> m_baseRows; // every row the query gives, in its order
+    bool m_baseRowsKept = false;           // m_baseRows and m_linkIndex belong to the last run
     QHash<QString, int> m_fieldByFoldedName;
     std::shared_ptr<const std::vector<std::uint32_t>> m_view;
     std::unordered_map<qint64, std::vector<std::uint32_t>> m_linkIndex; // built on first use
