@@ -92,6 +92,8 @@ std::shared_ptr<const Snapshot> Connection::run(const QString &sql, const QVaria
     SqliteStatement statement = prepare(sql);
     bindParameters(statement.get(), parameters);
     std::shared_ptr<const Snapshot> snapshot = Snapshot::read(statement.get(), m_pool);
+    // Every search adds a query text: forget those whose rows are gone.
+    m_runs.removeIf([](const auto &run) { return run.value().expired(); });
     m_runs.insert(key, snapshot);
     return snapshot;
 }
