@@ -30,7 +30,8 @@ void Dataset::setSql(const QString &sql)
     if (sql != m_sql)
         m_lastRun.reset();
     m_sql = sql;
-    // A row selection belongs to the query it was given with.
+    // A row selection and a sort order belong to the query they were given with.
+    m_sort.clear();
     m_selectionSql.clear();
     m_lastSelection.reset();
     m_baseRowsKept = false;

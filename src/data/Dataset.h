@@ -41,7 +41,7 @@ public:
     Dataset(const Connection &connection, const QString &name, QObject *parent = nullptr);
     ~Dataset() override;
 
-    // Replaces the query (and drops any row selection).
+    // Replaces the query (and drops any row selection and sort order).
     void setSql(const QString &sql);
     const QString &sql() const { return m_sql; }
     // Values bound to ?1, ?2, ... when the query runs.

@@ -219,8 +219,14 @@ void TestDataset::sortKeepsCurrentRecord()
     q.setSort(u"CodeDoc ASC"_s);
     QCOMPARE(q.sort(), u"CodeDoc ASC"_s);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, q.setSort(u"Nope ASC"_s));
+    q.setSort(u"IntituléDoc ASC"_s);
     q.close();
     QVERIFY_THROWS_EXCEPTION(DatabaseError, q.setSort(u"CodeDoc ASC"_s));
+    // The next query comes in its own order.
+    q.setSql(DocumentSql::resultQuery({}) + DocumentSql::resultOrder());
+    q.open();
+    QCOMPARE(q.sort(), QString());
+    QCOMPARE(column(q, u"CodeDoc"_s).first(), u"1"_s);
 }
 
 void TestDataset::workerCursorIsImmutable()
