@@ -40,6 +40,22 @@ void Connection::indexLookupCodes()
         const QByteArray sql = u"CREATE INDEX \"%1_%2\" ON \"%1\" (\"%2\")"_s.arg(table, column).toUtf8();
         sqlite3_exec(m_db.get(), sql.constData(), nullptr, nullptr, nullptr);
     }
+    // The catalogue lists and document lists choose documents by a flag and
+    // their type, detailed type and order keys: a narrow index holding just
+    // those spares the engine a walk through the wide document rows.
+    const QStringList narrow = {u"TypeDoc"_s, u"TypeDocDétail"_s, u"fiches"_s, u"TrieDoc"_s, u"AnnéeEdition"_s,
+                                u"ExigencesHabitabilité"_s, u"ConceptionEtudes"_s, u"Réalisation"_s,
+                                u"Livraison"_s, u"NiveauDoc1"_s, u"NiveauDoc2"_s, u"NiveauDoc3"_s, u"NiveauDoc4"_s,
+                                u"NiveauDoca"_s, u"NiveauDocx"_s, u"MaitreOuvrage"_s, u"MaitriseOeuvre"_s,
+                                u"ContrôleTechnique"_s, u"EntrepriseRealisaition"_s, u"Laboratoire"_s};
+    const QStringList documentColumns = columnsOf(u"RTableprincip"_s);
+    for (const QString &column : narrow) {
+        if (!documentColumns.contains(column))
+            return;
+    }
+    const QByteArray sql = (u"CREATE INDEX RTableprincip_choice ON RTableprincip (\""_s
+                            + narrow.join(u"\", \""_s) + u"\")"_s).toUtf8();
+    sqlite3_exec(m_db.get(), sql.constData(), nullptr, nullptr, nullptr);
 }
 
 SqliteStatement Connection::prepare(const QString &sql) const
