@@ -3,17 +3,16 @@
 #include "DBPersoGrid.h"
 #include "DBText.h"
 #include "LookupComboBox.h"
+#include "FixtureDatabase.h"
 #include "SearchFixture.h"
 #include "SearchPage.h"
 #include "dmref.h"
 
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -58,8 +57,7 @@ private:
     QString cell(int row, int column) const;
     int shownPanel() const;
 
-    QTemporaryDir m_dir;
-    QString m_previousDir;
+    std::unique_ptr<testing::FixtureDatabase> m_db;
     std::unique_ptr<TdmR> m_module;
     std::unique_ptr<SearchPage> m_page;
     QStringList m_messages;
@@ -69,11 +67,8 @@ private:
 
 void TestSearchPage::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    QString error;
-    QVERIFY2(searchfixture::writeInto(m_dir.path(), &error), qPrintable(error));
-    m_previousDir = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    m_db = std::make_unique<testing::FixtureDatabase>(searchfixture::referentiel());
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
     m_module = std::make_unique<TdmR>();
     m_module->create();
 }
@@ -81,7 +76,7 @@ void TestSearchPage::initTestCase()
 void TestSearchPage::cleanupTestCase()
 {
     m_module.reset();
-    QDir::setCurrent(m_previousDir);
+    m_db.reset();
 }
 
 void TestSearchPage::init()

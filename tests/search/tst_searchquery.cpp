@@ -1,13 +1,12 @@
 // Which documents a criteria list finds, run through the document query on
 // a real Jet 4 file: matching rules, links and their precedence, counts.
 #include "DatabaseError.h"
+#include "FixtureDatabase.h"
 #include "SearchFixture.h"
 #include "SearchQueryBuilder.h"
 #include "SearchRun.h"
 #include "dmref.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -47,18 +46,14 @@ private Q_SLOTS:
 private:
     QStringList found(const QList<Criterion> &criteria);
 
-    QTemporaryDir m_dir;
-    QString m_previousDir;
+    std::unique_ptr<testing::FixtureDatabase> m_db;
     std::unique_ptr<TdmR> m_module;
 };
 
 void TestSearchQuery::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    QString error;
-    QVERIFY2(searchfixture::writeInto(m_dir.path(), &error), qPrintable(error));
-    m_previousDir = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    m_db = std::make_unique<testing::FixtureDatabase>(searchfixture::referentiel());
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
     m_module = std::make_unique<TdmR>();
     m_module->create();
 }
@@ -66,7 +61,7 @@ void TestSearchQuery::initTestCase()
 void TestSearchQuery::cleanupTestCase()
 {
     m_module.reset();
-    QDir::setCurrent(m_previousDir);
+    m_db.reset();
 }
 
 QStringList TestSearchQuery::found(const QList<Criterion> &criteria)
