@@ -21,7 +21,6 @@
 #include "TextFader.h"
 #include "dmref.h"
 
-#include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -140,7 +139,6 @@ TArbre::TArbre(QWidget *parent) : QWidget(parent)
     createCataloguePage();
     Assistant = new AssistantPage(AssistantsGraphiques);
     AssistantsGraphiques->layout()->addWidget(Assistant);
-    AssistantsGraphiques->installEventFilter(this);
     Recherche = new SearchPage(RechercheSelective);
     RechercheSelective->layout()->addWidget(Recherche);
     Recherche->setDocumentOpener([this](const QString &link) {
@@ -372,16 +370,9 @@ void TArbre::Image14Click(QObject *)
 
 void TArbre::FormResize()
 {
+    // The assistant page places its picture area and the band over its tab
+    // row on its own resizes; it spans the window's width, as the header does.
     GroupBox1->setGeometry(0, GroupBox1->y(), PageControl1->width(), GroupBox1->height());
-
-    // The assistant's controls, once its code has put them on their page.
-    auto *assGrp = findChild<QWidget *>(u"PageControlAssGrp"_s);
-    auto *panel2 = findChild<QWidget *>(u"Panel2"_s);
-    auto *panel4 = findChild<QWidget *>(u"Panel4"_s);
-    if (assGrp && panel2)
-        assGrp->setGeometry(Panel3->x(), 0, Panel3->width(), panel2->y());
-    if (panel4)
-        panel4->setGeometry(Panel3->x(), 0, Panel3->width(), 26);
 }
 
 void TArbre::PageControl3DrawTab(QTabWidget *Control, int TabIndex, bool Active, const QRect &Rect)
@@ -485,13 +476,6 @@ void TArbre::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     FormResize();
-}
-
-bool TArbre::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == AssistantsGraphiques && event->type() == QEvent::Resize)
-        FormResize();
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace kelvane

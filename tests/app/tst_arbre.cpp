@@ -1,3 +1,4 @@
+#include "AssistantPage.h"
 #include "CatalogueTabs.h"
 #include "CatalogueTreeModel.h"
 #include "CatalogueTreeView.h"
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void tabCaptionOrigin();
     void tabDrawing();
     void floatingControls();
+    void assistantSizingRule_data();
     void assistantSizingRule();
     void formShowResetsPages();
     void doubleClick_data();
@@ -285,22 +287,34 @@ void TstArbre::floatingControls()
     QCOMPARE(arbre.Image3->geometry(), QRect(0, 1, 81, 79));
 }
 
+void TstArbre::assistantSizingRule_data()
+{
+    QTest::addColumn<bool>("resizedInSection");
+    QTest::newRow("resized while shown") << true;
+    QTest::newRow("resized at home, then shown") << false;
+}
+
 void TstArbre::assistantSizingRule()
 {
+    QFETCH(bool, resizedInSection);
     TArbre arbre;
-    // Stand-ins for the assistant's own controls, by name.
-    auto *assGrp = new QWidget(arbre.AssistantsGraphiques);
-    assGrp->setObjectName(u"PageControlAssGrp"_s);
-    auto *panel2 = new QWidget(arbre.AssistantsGraphiques);
-    panel2->setObjectName(u"Panel2"_s);
-    panel2->setGeometry(0, 400, 1020, 100);
-    auto *panel4 = new QWidget(arbre.AssistantsGraphiques);
-    panel4->setObjectName(u"Panel4"_s);
     arbre.show();
+    if (resizedInSection)
+        arbre.Label3Click(nullptr);
     arbre.resize(1300, 700);
     QTRY_COMPARE(arbre.Panel3->width(), 1300);
-    QCOMPARE(assGrp->geometry(), QRect(0, 0, 1300, 400));
-    QCOMPARE(panel4->geometry(), QRect(0, 0, 1300, 26));
+    arbre.Label3Click(nullptr);
+
+    const AssistantPage *page = arbre.Assistant;
+    QTRY_COMPARE(page->size(), arbre.AssistantsGraphiques->size());
+    // The picture area spans the header band's width and reaches down to the
+    // thumbnail strip; the 26-pixel band covers the tab row.
+    const QWidget *pictures = page->PageControlAssGrp;
+    QCOMPARE(pictures->mapTo(&arbre, QPoint(0, 0)).x(), arbre.Panel3->x());
+    QCOMPARE(pictures->geometry(), QRect(0, 0, arbre.Panel3->width(), page->Panel2->y()));
+    QCOMPARE(page->Panel2->geometry(), QRect(0, page->height() - 85, 1300, 85));
+    QCOMPARE(page->Panel4->geometry(), QRect(0, 0, arbre.Panel3->width(), 26));
+    QCOMPARE(page->childAt(page->width() / 2, 13), page->Panel4);
 }
 
 void TstArbre::formShowResetsPages()
