@@ -26,12 +26,11 @@ const int LinkPlace = 6;
 
 void AssistantPage::LancerRechAssistantGraph(const QString &AssGraphRub)
 {
-    TdmR *data = module();
-    if (!data)
+    if (!m_module)
         return;
     try {
-        const assistant::RubricSearch search(data->ConnexionBD().columnsOf(u"RTableprincip"_s));
-        search.run(*data->GQuery, *data->GQueryCount, AssGraphRub);
+        const assistant::RubricSearch search(m_module->ConnexionBD().columnsOf(u"RTableprincip"_s));
+        search.run(*m_module->GQuery, *m_module->GQueryCount, AssGraphRub);
     } catch (const DatabaseError &error) {
         showErrorBox(window(), error.text());
         return;

@@ -123,9 +123,6 @@ AssistantPage::AssistantPage(QWidget *parent) : QWidget(parent)
     buildResults();
     buildThumbnails();
     Panel4->raise();
-
-    if (dmR)
-        setDataModule(dmR);
 }
 
 AssistantPage::~AssistantPage() = default;
@@ -254,11 +251,6 @@ void AssistantPage::setDataModule(TdmR *module)
     m_module = module;
     PersoDBGrid4->setDataSource(module ? module->DsGQuery : nullptr);
     DBText2->setDataSource(module ? module->DsGQueryCount : nullptr);
-}
-
-TdmR *AssistantPage::module() const
-{
-    return m_module ? m_module : dmR;
 }
 
 void AssistantPage::resizeEvent(QResizeEvent *event)

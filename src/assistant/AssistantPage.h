@@ -27,8 +27,8 @@ public:
     explicit AssistantPage(QWidget *parent = nullptr);
     ~AssistantPage() override;
 
-    // The data module whose GQuery and GQueryCount the searches reopen
-    // (the global one while none is set). Can be called before or after the
+    // The data module whose GQuery and GQueryCount the searches reopen; no
+    // search runs while none is set. Can be called before or after the
     // module opens its datasets.
     void setDataModule(TdmR *module);
 
@@ -114,7 +114,6 @@ private:
     void buildThumbnails();
     PictureBox *picturePage(int index, const QString &name, const QString &picture);
     void hotSpotClick(const QString &name);
-    TdmR *module() const;
 
     TdmR *m_module = nullptr;
     QHash<QString, PictureBox *> m_hotSpots;

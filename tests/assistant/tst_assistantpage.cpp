@@ -73,6 +73,7 @@ private Q_SLOTS:
     void generalPictureIgnoresClicks();
     void seventhColumnOpens_data();
     void seventhColumnOpens();
+    void searchesOnlyTheModuleItIsGiven();
     void errorKeepsPicturePage();
     void resizeKeepsPlaces();
 
@@ -231,6 +232,20 @@ void TestAssistantPage::seventhColumnOpens()
     if (moved)
         titles->moveSection(titles->visualIndex(1), 1);
     QCOMPARE(m_opened, opens ? QStringList{documentPath(u"BOTH"_s)} : QStringList{});
+}
+
+void TestAssistantPage::searchesOnlyTheModuleItIsGiven()
+{
+    // The program's data module exists, but this page has been given none:
+    // its results show nothing and a hot spot searches nowhere.
+    QCOMPARE(dmR, m_module.get());
+    AssistantPage page;
+    page.show();
+    page.PageControlAssGrp->setCurrentIndex(assistant::RealisationPage);
+    QVERIFY(!page.PersoDBGrid4->dataSet());
+    click(page.hotSpotBox(u"Puce37"_s));
+    QCOMPARE(page.PageControlAssGrp->currentIndex(), int(assistant::RealisationPage));
+    QCOMPARE(page.DBText2->text(), QString());
 }
 
 void TestAssistantPage::errorKeepsPicturePage()
