@@ -154,7 +154,7 @@ bool benchmark(int documents)
     // The whole click, grid attached, up to the painted results.
     page.PersoDBGrid2->setDataSource(module.DsSQuery);
     for (int run = 0; run < Runs; ++run) {
-        page.PageControl2->setCurrentIndex(0);
+        page.PageControl2->setCurrentIndex(SearchPage::CriteriaPage);
         forgetLastRuns(module);
         click << timed([&] {
             page.Button6Click();

@@ -162,17 +162,17 @@ int main(int argc, char *argv[])
             Arbre->Label7Click(Arbre->Image10);
             expandSome(Arbre->TreeViewNiveau, 3);
             save(Arbre, shots, u"catalogues.png"_s);
-            Arbre->PageControl3->setCurrentIndex(1);
+            Arbre->PageControl3->setCurrentIndex(TArbre::PhasagePage);
             expandSome(Arbre->TreeViewECRL, 4);
             save(Arbre, shots, u"catalogues-phasage.png"_s);
-            Arbre->PageControl3->setCurrentIndex(2);
+            Arbre->PageControl3->setCurrentIndex(TArbre::FichesPage);
             expandSome(Arbre->TreeViewFiches, 2);
             save(Arbre, shots, u"catalogues-fiches.png"_s);
             Arbre->Label3Click(Arbre->Image11);
             save(Arbre, shots, u"assistant.png"_s);
             Arbre->Label2Click(Arbre->Image9);
             // Two criteria, as a user would compose them, then the search.
-            SearchPage *search = Arbre->Recherche;
+            SearchPage *search = Arbre->searchPage();
             auto chooseField = [](const QString &name) {
                 for (dmR->Snomchamps->first(); !dmR->Snomchamps->eof(); dmR->Snomchamps->next()) {
                     if (dmR->Snomchamps->asString(u"nomchamp"_s) == name)

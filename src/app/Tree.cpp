@@ -137,11 +137,11 @@ TArbre::TArbre(QWidget *parent) : QWidget(parent)
 
     createHomePage();
     createCataloguePage();
-    Assistant = new AssistantPage(AssistantsGraphiques);
-    AssistantsGraphiques->layout()->addWidget(Assistant);
-    Recherche = new SearchPage(RechercheSelective);
-    RechercheSelective->layout()->addWidget(Recherche);
-    Recherche->setDocumentOpener([this](const QString &link) {
+    m_assistant = new AssistantPage(AssistantsGraphiques);
+    AssistantsGraphiques->layout()->addWidget(m_assistant);
+    m_search = new SearchPage(RechercheSelective);
+    RechercheSelective->layout()->addWidget(m_search);
+    m_search->setDocumentOpener([this](const QString &link) {
         showDocumentLink(link, this, u" accès réseau non autorisé ou fichier inexistant"_s);
     });
 
@@ -329,7 +329,7 @@ CatalogueTreeModel *TArbre::fichesModel() const
     return static_cast<CatalogueTreeModel *>(TreeViewFiches->model());
 }
 
-void TArbre::showSection(int page, const QString &caption)
+void TArbre::showSection(Page page, const QString &caption)
 {
     PageControl1->setCurrentIndex(page);
     for (QWidget *shown : {static_cast<QWidget *>(ImageRTR), static_cast<QWidget *>(ImageCat),
@@ -341,22 +341,22 @@ void TArbre::showSection(int page, const QString &caption)
 
 void TArbre::Label2Click(QObject *)
 {
-    showSection(3, u"MOTEUR DE RECHERCHE"_s);
+    showSection(RechercheSelectivePage, u"MOTEUR DE RECHERCHE"_s);
 }
 
 void TArbre::Label3Click(QObject *)
 {
-    showSection(2, u"ASSISTANT GRAPHIQUE"_s);
+    showSection(AssistantsGraphiquesPage, u"ASSISTANT GRAPHIQUE"_s);
 }
 
 void TArbre::Label7Click(QObject *)
 {
-    showSection(1, u"CATALOGUES"_s);
+    showSection(CataloguesPage, u"CATALOGUES"_s);
 }
 
 void TArbre::ImageRTRClick(QObject *)
 {
-    PageControl1->setCurrentIndex(0);
+    PageControl1->setCurrentIndex(PrincipalePage);
     for (QWidget *hidden : {static_cast<QWidget *>(ImageRTR), static_cast<QWidget *>(ImageCat),
                             static_cast<QWidget *>(ImageAsG), static_cast<QWidget *>(ImageRch),
                             static_cast<QWidget *>(LabelEtape)})
@@ -400,9 +400,9 @@ void TArbre::FormShow()
 {
     if (Splashs)
         Splashs->exec();
-    PageControl1->setCurrentIndex(0);
-    Recherche->PageControl2->setCurrentIndex(0);
-    PageControl3->setCurrentIndex(0);
+    PageControl1->setCurrentIndex(PrincipalePage);
+    m_search->PageControl2->setCurrentIndex(SearchPage::CriteriaPage);
+    PageControl3->setCurrentIndex(NiveauPage);
     resetCriteriaList();
     if (!dmR)
         return;
@@ -417,23 +417,23 @@ void TArbre::FormShow()
 
 void TArbre::resetCriteriaList()
 {
-    Recherche->resetCriteriaList();
+    m_search->resetCriteriaList();
 }
 
 void TArbre::setDataModule(TdmR *module)
 {
-    Recherche->setDataModule(module);
-    Assistant->setDataModule(module);
+    m_search->setDataModule(module);
+    m_assistant->setDataModule(module);
 }
 
 void TArbre::LancerRechAssistantGraph(const QString &AssGraphRub)
 {
-    Assistant->LancerRechAssistantGraph(AssGraphRub);
+    m_assistant->LancerRechAssistantGraph(AssGraphRub);
 }
 
 void TArbre::selectionChoix()
 {
-    Recherche->selectionChoix();
+    m_search->selectionChoix();
 }
 
 void TArbre::TreeViewECRLDblClick(QObject *)

@@ -27,6 +27,20 @@ class TTextFader;
 class TArbre : public QWidget {
     Q_OBJECT
 public:
+    // Pages of PageControl1, in index order.
+    enum Page : int {
+        PrincipalePage = 0,
+        CataloguesPage = 1,
+        AssistantsGraphiquesPage = 2,
+        RechercheSelectivePage = 3,
+    };
+    // Pages of PageControl3, in index order.
+    enum CataloguePage : int {
+        NiveauPage = 0,
+        PhasagePage = 1,
+        FichesPage = 2,
+    };
+
     explicit TArbre(QWidget *parent = nullptr);
     ~TArbre() override;
 
@@ -76,11 +90,11 @@ public:
 
     // Graphic assistant page (its hot spots and thumbnails have their
     // handlers there).
-    AssistantPage *Assistant;
+    AssistantPage *assistantPage() const { return m_assistant; }
 
     // Search engine page: criteria editor and results, with their handlers
     // and the criteria counters incr and jsel.
-    SearchPage *Recherche;
+    SearchPage *searchPage() const { return m_search; }
 
     // The models the catalogue builders fill.
     CatalogueTreeModel *niveauModel() const;
@@ -125,9 +139,11 @@ private:
     void createHomePage();
     void createCataloguePage();
     void bindHandlers();
-    void showSection(int page, const QString &caption);
+    void showSection(Page page, const QString &caption);
     void openSelectedDocument(QTreeView *tree);
 
+    AssistantPage *m_assistant;
+    SearchPage *m_search;
     bool m_shown = false;
 };
 

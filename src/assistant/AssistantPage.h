@@ -7,13 +7,13 @@
 class QFrame;
 class QLabel;
 class QStackedWidget;
-class TPersoDBGrid;
 
 namespace kelvane {
 
 class ClickLabel;
 class DBText;
 class PictureBox;
+class TPersoDBGrid;
 class TdmR;
 
 // The graphic assistant: six illustrated pages whose hot spots list the

@@ -22,8 +22,8 @@
 #include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
-using kelvane::Dataset;
 
+namespace kelvane {
 namespace {
 
 const QString exportTitle = u"Exporter vers fichier excel"_s;
@@ -507,3 +507,5 @@ void TPersoDBGrid::showError(const QString &title, const QString &text)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
+
+} // namespace kelvane

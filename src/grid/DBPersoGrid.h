@@ -11,15 +11,15 @@ class QAction;
 class QFileDialog;
 class QKeyEvent;
 class QMenu;
-class TDataSetExportThread;
-class TPersoEdit;
 
 namespace kelvane {
+
 class DataSource;
 class Dataset;
 class DatasetTableModel;
+class TDataSetExportThread;
+class TPersoEdit;
 class TitleHeader;
-} // namespace kelvane
 
 // The data grid of every result list: the records of a data source's
 // dataset, striped by record number, the current cell and the active title
@@ -160,6 +160,4 @@ private:
     bool m_followHorizontally = false; // keyboard moves may scroll sideways, clicks may not
 };
 
-namespace kelvane {
-using ::TPersoDBGrid;
-}
+} // namespace kelvane

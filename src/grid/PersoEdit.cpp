@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
+namespace kelvane {
+
 TPersoEdit::TPersoEdit(QWidget *parent) : QLineEdit(parent)
 {
     setFrame(false);
@@ -26,3 +28,5 @@ void TPersoEdit::wheelEvent(QWheelEvent *event)
     if (QWidget *grid = parentWidget())
         grid->setFocus(Qt::MouseFocusReason);
 }
+
+} // namespace kelvane

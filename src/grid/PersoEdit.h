@@ -5,6 +5,8 @@
 class QKeyEvent;
 class QWheelEvent;
 
+namespace kelvane {
+
 // The search box of a data grid, shown over the active column's title.
 // The wheel gives the focus back to the grid; typed characters are reported
 // after the box has handled them, and dropped while the box is hidden.
@@ -21,6 +23,4 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 };
 
-namespace kelvane {
-using ::TPersoEdit;
-}
+} // namespace kelvane

@@ -16,8 +16,8 @@
 #include <exception>
 
 using namespace Qt::StringLiterals;
-using kelvane::DatabaseError;
 
+namespace kelvane {
 namespace {
 
 // Every worker not yet freed; touched on the user-interface thread only.
@@ -225,3 +225,5 @@ void TDataSetExportThread::Execute()
     }
     Synchronize([this] { RestoreDataSource(); });
 }
+
+} // namespace kelvane

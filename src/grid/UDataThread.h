@@ -14,6 +14,8 @@
 #include <atomic>
 #include <functional>
 
+namespace kelvane {
+
 // A worker thread bound to one dataset. Created suspended, started once; it
 // frees itself when it ends (nobody owns it, and no pointer to it may be
 // used after its finished() notice). Error messages go, on the user-interface
@@ -102,7 +104,4 @@ private:
     bool m_haveRows = false;
 };
 
-namespace kelvane {
-using ::TDataSetExportThread;
-using ::TDataSetThread;
 } // namespace kelvane

@@ -14,12 +14,12 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
-class TPersoDBGrid;
 
 namespace kelvane {
 
 class DBText;
 class LookupComboBox;
+class TPersoDBGrid;
 class TdmR;
 
 // The search engine page: the criteria editor ("Moteur de recherche") and
@@ -35,6 +35,12 @@ public:
     // Opens a document from its link (" accès réseau non autorisé ou
     // fichier inexistant" on failure is the opener's affair).
     using DocumentOpener = std::function<void(const QString &link)>;
+
+    // Pages of PageControl2, in index order.
+    enum Page : int {
+        CriteriaPage = 0, // "Moteur de recherche"
+        ResultsPage = 1,  // "Résultat de recherche"
+    };
 
     explicit SearchPage(QWidget *parent = nullptr);
     ~SearchPage() override;

@@ -234,7 +234,7 @@ void SearchPage::Button6Click()
         return;
     try {
         search::resetResults(*m_module->SQuery);
-        PageControl2->setCurrentIndex(1);
+        PageControl2->setCurrentIndex(ResultsPage);
         if (incr >= 1) {
             // Reading the list walks its selection down to the last criterion.
             const int column = qMax(0, StringGrid1->currentColumn());

@@ -160,22 +160,24 @@ void TstArbre::navigation_data()
     QTest::addColumn<QString>("etape"); // empty: home state
     const QString search = u"MOTEUR DE RECHERCHE"_s, assistant = u"ASSISTANT GRAPHIQUE"_s,
                   catalogues = u"CATALOGUES"_s;
-    QTest::newRow("start") << QStringList{} << 0 << QString();
+    const int home = TArbre::PrincipalePage, cataloguePage = TArbre::CataloguesPage,
+              assistantPage = TArbre::AssistantsGraphiquesPage, searchPage = TArbre::RechercheSelectivePage;
+    QTest::newRow("start") << QStringList{} << home << QString();
     for (const char *name : {"Label2", "Image9", "ImageFondHaut"})
-        QTest::newRow(name) << QStringList{QString::fromLatin1(name)} << 3 << search;
+        QTest::newRow(name) << QStringList{QString::fromLatin1(name)} << searchPage << search;
     for (const char *name : {"Label3", "Image11", "Label4", "Label6", "Label10"})
-        QTest::newRow(name) << QStringList{QString::fromLatin1(name)} << 2 << assistant;
+        QTest::newRow(name) << QStringList{QString::fromLatin1(name)} << assistantPage << assistant;
     for (const char *name : {"Label7", "Image10"})
-        QTest::newRow(name) << QStringList{QString::fromLatin1(name)} << 1 << catalogues;
-    QTest::newRow("section then home") << QStringList{u"Label7"_s, u"ImageRTR"_s} << 0 << QString();
+        QTest::newRow(name) << QStringList{QString::fromLatin1(name)} << cataloguePage << catalogues;
+    QTest::newRow("section then home") << QStringList{u"Label7"_s, u"ImageRTR"_s} << home << QString();
     QTest::newRow("home then another section")
-        << QStringList{u"Label7"_s, u"ImageRTR"_s, u"Label3"_s} << 2 << assistant;
-    QTest::newRow("same section again") << QStringList{u"Label2"_s, u"ImageRch"_s} << 3 << search;
-    QTest::newRow("icon to assistant") << QStringList{u"Label2"_s, u"ImageAsG"_s} << 2 << assistant;
-    QTest::newRow("icon to catalogues") << QStringList{u"Label3"_s, u"ImageCat"_s} << 1 << catalogues;
-    QTest::newRow("icon to search") << QStringList{u"Label7"_s, u"ImageRch"_s} << 3 << search;
+        << QStringList{u"Label7"_s, u"ImageRTR"_s, u"Label3"_s} << assistantPage << assistant;
+    QTest::newRow("same section again") << QStringList{u"Label2"_s, u"ImageRch"_s} << searchPage << search;
+    QTest::newRow("icon to assistant") << QStringList{u"Label2"_s, u"ImageAsG"_s} << assistantPage << assistant;
+    QTest::newRow("icon to catalogues") << QStringList{u"Label3"_s, u"ImageCat"_s} << cataloguePage << catalogues;
+    QTest::newRow("icon to search") << QStringList{u"Label7"_s, u"ImageRch"_s} << searchPage << search;
     QTest::newRow("header background in a section")
-        << QStringList{u"Label7"_s, u"ImageFondHaut"_s} << 3 << search;
+        << QStringList{u"Label7"_s, u"ImageFondHaut"_s} << searchPage << search;
 }
 
 void TstArbre::navigation()
@@ -243,7 +245,7 @@ void TstArbre::tabDrawing()
     QCOMPARE(probe(2), colours::skyBlue);
     const int selectedLeft = captionLeft(bar->grab().toImage(), bar->tabRect(0), colours::moneyGreen);
 
-    arbre.PageControl3->setCurrentIndex(1);
+    arbre.PageControl3->setCurrentIndex(TArbre::PhasagePage);
     QCOMPARE(probe(0), colours::skyBlue);
     QCOMPARE(probe(1), colours::moneyGreen);
     QCOMPARE(probe(2), colours::skyBlue);
@@ -305,7 +307,7 @@ void TstArbre::assistantSizingRule()
     QTRY_COMPARE(arbre.Panel3->width(), 1300);
     arbre.Label3Click(nullptr);
 
-    const AssistantPage *page = arbre.Assistant;
+    const AssistantPage *page = arbre.assistantPage();
     QTRY_COMPARE(page->size(), arbre.AssistantsGraphiques->size());
     // The picture area spans the header band's width and reaches down to the
     // thumbnail strip; the 26-pixel band covers the tab row.
@@ -323,29 +325,29 @@ void TstArbre::formShowResetsPages()
     auto *pageControl2 = arbre.findChild<QTabWidget *>(u"PageControl2"_s);
     auto *grid = arbre.findChild<QTableWidget *>(u"StringGrid1"_s);
     QVERIFY(pageControl2 && grid);
-    pageControl2->setCurrentIndex(1);
+    pageControl2->setCurrentIndex(SearchPage::ResultsPage);
     grid->setRowCount(4);
-    arbre.PageControl1->setCurrentIndex(2);
-    arbre.PageControl3->setCurrentIndex(2);
-    arbre.Recherche->jsel = 3;
-    arbre.Recherche->incr = 5;
+    arbre.PageControl1->setCurrentIndex(TArbre::AssistantsGraphiquesPage);
+    arbre.PageControl3->setCurrentIndex(TArbre::FichesPage);
+    arbre.searchPage()->jsel = 3;
+    arbre.searchPage()->incr = 5;
 
     arbre.show();
-    QCOMPARE(arbre.PageControl1->currentIndex(), 0);
-    QCOMPARE(pageControl2->currentIndex(), 0);
-    QCOMPARE(arbre.PageControl3->currentIndex(), 0);
+    QCOMPARE(arbre.PageControl1->currentIndex(), int(TArbre::PrincipalePage));
+    QCOMPARE(pageControl2->currentIndex(), int(SearchPage::CriteriaPage));
+    QCOMPARE(arbre.PageControl3->currentIndex(), int(TArbre::NiveauPage));
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(grid->item(0, 0)->text(), u"Liaison"_s);
     QCOMPARE(grid->item(0, 1)->text(), u"Champs de critère"_s);
     QCOMPARE(grid->item(0, 2)->text(), u"Condition de critère"_s);
-    QCOMPARE(arbre.Recherche->jsel, 0);
-    QCOMPARE(arbre.Recherche->incr, 0);
+    QCOMPARE(arbre.searchPage()->jsel, 0);
+    QCOMPARE(arbre.searchPage()->incr, 0);
 
     // Only the first show runs it.
-    arbre.PageControl1->setCurrentIndex(1);
+    arbre.PageControl1->setCurrentIndex(TArbre::CataloguesPage);
     arbre.hide();
     arbre.show();
-    QCOMPARE(arbre.PageControl1->currentIndex(), 1);
+    QCOMPARE(arbre.PageControl1->currentIndex(), int(TArbre::CataloguesPage));
 }
 
 void TstArbre::doubleClick_data()

@@ -139,8 +139,8 @@ void TstStartup::acceptance()
     QVERIFY(Arbre->isVisible());
     QVERIFY(Arbre->windowState() & Qt::WindowMaximized);
     QVERIFY(!Splashs->isVisible());
-    QCOMPARE(Arbre->PageControl1->currentIndex(), 0);
-    QCOMPARE(Arbre->PageControl3->currentIndex(), 0);
+    QCOMPARE(Arbre->PageControl1->currentIndex(), int(TArbre::PrincipalePage));
+    QCOMPARE(Arbre->PageControl3->currentIndex(), int(TArbre::NiveauPage));
     QVERIFY(Arbre->phasageModel()->nodeCount() > 0);
     QVERIFY(Arbre->niveauModel()->nodeCount() > 0);
     QVERIFY(Arbre->fichesModel()->outline().contains(u"Fiche béton"_s));
@@ -210,7 +210,7 @@ void TstStartup::builderErrorShowsWindowAllTheSame()
     QVERIFY(Arbre->phasageModel()->nodeCount() > 0);
     QCOMPARE(Arbre->niveauModel()->nodeCount(), 0);
     QCOMPARE(Arbre->fichesModel()->nodeCount(), 0);
-    QCOMPARE(Arbre->PageControl1->currentIndex(), 0);
+    QCOMPARE(Arbre->PageControl1->currentIndex(), int(TArbre::PrincipalePage));
     QVERIFY(!terminationPending());
 }
 

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using namespace kelvane;
 
 namespace {
 

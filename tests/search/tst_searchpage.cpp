@@ -402,7 +402,7 @@ void TestSearchPage::search()
     add(u"fiches"_s);
     QVERIFY(!m_page->Button7->isEnabled());
     m_page->Button6Click();
-    QCOMPARE(m_page->PageControl2->currentIndex(), 1);
+    QCOMPARE(m_page->PageControl2->currentIndex(), int(SearchPage::ResultsPage));
     QCOMPARE(m_module->SQuery->recordCount(), 3);
     QCOMPARE(m_page->DBText1->text(), u"3"_s);
     QCOMPARE(m_page->StringGrid1->currentRow(), 2);
@@ -419,7 +419,7 @@ void TestSearchPage::searchRefused()
     m_page->Button6Click();
     QCOMPARE(m_icons, QList{QMessageBox::Critical});
     QCOMPARE(m_messages, QStringList{u"Le champ « Inconnu » n'est pas une colonne de la table RTableprincip."_s});
-    QCOMPARE(m_page->PageControl2->currentIndex(), 1);
+    QCOMPARE(m_page->PageControl2->currentIndex(), int(SearchPage::ResultsPage));
     QCOMPARE(m_module->SQuery->recordCount(), 0);
     QCOMPARE(m_page->PersoDBGrid2->model()->rowCount(), 0);
 }
