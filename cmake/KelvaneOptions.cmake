@@ -13,11 +13,21 @@ function(kelvane_add_test name)
     cmake_parse_arguments(T "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE kelvane_options Qt6::Test ${T_LIBS})
-    target_compile_definitions(${name} PRIVATE
-        KELVANE_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"
-        KELVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    target_compile_definitions(${name} PRIVATE KELVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
         TIMEOUT 300)
+endfunction()
+
+# -DKELVANE_SANITIZE=address,undefined builds the code that handles hostile
+# files (the reader and the import fuzzer) with these sanitizers; use a build
+# directory of its own. A finding stops the process, so it counts as a crash.
+set(KELVANE_SANITIZE "" CACHE STRING "Sanitizers for the reader and the import fuzzer (e.g. address,undefined)")
+function(kelvane_sanitize target)
+    if(KELVANE_SANITIZE)
+        target_compile_options(${target} PRIVATE
+            -fsanitize=${KELVANE_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=${KELVANE_SANITIZE})
+    endif()
 endfunction()
