@@ -97,6 +97,13 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The import survives a crash of the reader, but the reader is meant to
+// answer a damaged file itself; in a sanitizer build a finding ends it so.
+bool readerCrashed(const ImportResult &imported)
+{
+    return imported.error.contains(u"le lecteur s'est arrêté brutalement"_s);
+}
+
 } // namespace
 
 class TestMdbImport : public QObject
@@ -210,6 +217,7 @@ void TestMdbImport::damagedFixtures()
     const ImportResult imported = importJet4File(damagedDir + u'/' + file, shortLimits());
     QVERIFY(!imported.ok());
     QVERIFY2(imported.error.contains(u"« %1/%2 » est endommagé"_s.arg(damagedDir, file)), qPrintable(imported.error));
+    QVERIFY2(!readerCrashed(imported), qPrintable(imported.error));
 }
 
 void TestMdbImport::timeLimitStopsTheReader_data()
@@ -326,6 +334,7 @@ void TestMdbImport::regressions()
         return;
     QVERIFY2(imported.error.contains(u"« %1 »"_s.arg(path)), qPrintable(imported.error));
     QVERIFY2(!imported.error.contains(u"temps permis"_s), qPrintable(imported.error));
+    QVERIFY2(!readerCrashed(imported), qPrintable(imported.error));
 }
 
 QTEST_GUILESS_MAIN(TestMdbImport)

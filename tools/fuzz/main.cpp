@@ -10,7 +10,8 @@
 // tests/data/regressions/, whose every file tst_mdbimport imports (or run
 // with --out tests/data/regressions to put them there directly). Built with
 // -DKELVANE_SANITIZE=address,undefined, a sanitizer finding in the reader
-// counts as a crash and its report is written to --out as sanitizer.PID.
+// counts as a crash; the reader run by hand on the kept input shows the
+// report (kelvane-mdbreader FILE > /dev/null).
 
 #include "MdbImport.h"
 #include "Mutator.h"
@@ -130,12 +131,10 @@ int main(int argc, char **argv)
     QDir().mkpath(out.path());
     // A sanitizer's finding must end the reader with a signal, which the
     // import takes for a crash; its own exit code would pass for a refusal.
-    // The reader's standard error is discarded, so reports go to files.
-    const QByteArray report = "log_path=" + QFile::encodeName(out.absoluteFilePath(u"sanitizer"_s));
     if (!qEnvironmentVariableIsSet("ASAN_OPTIONS"))
-        qputenv("ASAN_OPTIONS", "abort_on_error=1:detect_leaks=0:" + report);
+        qputenv("ASAN_OPTIONS", "abort_on_error=1:detect_leaks=0");
     if (!qEnvironmentVariableIsSet("UBSAN_OPTIONS"))
-        qputenv("UBSAN_OPTIONS", "abort_on_error=1:print_stacktrace=1:" + report);
+        qputenv("UBSAN_OPTIONS", "abort_on_error=1:print_stacktrace=1");
     const QString current = out.filePath(u"current.mdb"_s);
     ImportLimits limits;
     limits.timeoutMs = parser.value(timeoutOption).toInt();
