@@ -44,6 +44,12 @@ QString timedOut(const QString &path, int timeoutMs)
         .arg((timeoutMs + 999) / 1000);
 }
 
+// What is left of the limit, for QProcess's waits (where -1 would mean forever).
+int remainingMs(const QDeadlineTimer &deadline)
+{
+    return int(qMax<qint64>(0, deadline.remainingTime()));
+}
+
 // What the reader process said, as read from its output.
 struct ReaderOutput {
     bool timedOut = false;
@@ -86,11 +92,10 @@ bool parseHeader(const QByteArray &line, ReaderOutput &out, qint64 maxImageBytes
 
 // Reads the reader's output as it comes, straight into the buffer SQLite
 // will own, so that a large database is held once, not three times.
-ReaderOutput readOutput(QProcess &process, const ImportLimits &limits)
+ReaderOutput readOutput(QProcess &process, const QDeadlineTimer &deadline, qint64 maxImageBytes)
 {
     ReaderOutput out;
     QByteArray headerLine;
-    const QDeadlineTimer deadline(limits.timeoutMs);
     for (;;) {
         if (process.bytesAvailable() == 0) {
             if (process.state() == QProcess::NotRunning)
@@ -99,7 +104,7 @@ ReaderOutput readOutput(QProcess &process, const ImportLimits &limits)
                 out.timedOut = true;
                 break;
             }
-            process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+            process.waitForReadyRead(int(qMin<qint64>(remainingMs(deadline), 1000)));
             continue;
         }
         if (!out.headerSeen) {
@@ -109,7 +114,7 @@ ReaderOutput readOutput(QProcess &process, const ImportLimits &limits)
                     break;
                 if (process.state() == QProcess::NotRunning)
                     break;
-                process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+                process.waitForReadyRead(int(qMin<qint64>(remainingMs(deadline), 1000)));
                 if (deadline.hasExpired()) {
                     out.timedOut = true;
                     break;
@@ -118,7 +123,7 @@ ReaderOutput readOutput(QProcess &process, const ImportLimits &limits)
             }
             headerLine = process.readLine(4096);
             out.headerSeen = true;
-            if (!parseHeader(headerLine, out, limits.memoryBytes) || !out.image)
+            if (!parseHeader(headerLine, out, maxImageBytes) || !out.image)
                 break; // an error line, or garbage: nothing more to read
             continue;
         }
@@ -158,6 +163,11 @@ QString readerExecutablePath()
 
 ImportResult importJet4File(const QString &path, const ImportLimits &limits)
 {
+    return importJet4File(path, limits, readerExecutablePath());
+}
+
+ImportResult importJet4File(const QString &path, const ImportLimits &limits, const QString &program)
+{
     ImportResult result;
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -173,7 +183,6 @@ ImportResult importJet4File(const QString &path, const ImportLimits &limits)
         return result;
     }
 
-    const QString program = readerExecutablePath();
     QProcess process;
     process.setProgram(program);
     process.setArguments({QString::fromLatin1(reader::kMaxMemoryOption) + QString::number(limits.memoryBytes),
@@ -184,26 +193,33 @@ ImportResult importJet4File(const QString &path, const ImportLimits &limits)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(u"MDBICONV"_s);
     process.setProcessEnvironment(environment);
+    // One limit for the whole run, from start to exit: a reader that stalls
+    // at any step is stopped, killed and reaped.
+    const QDeadlineTimer deadline(limits.timeoutMs);
+    const auto stopForTime = [&] {
+        process.kill();
+        process.waitForFinished(5000);
+        ImportResult stopped;
+        stopped.error = timedOut(path, limits.timeoutMs);
+        return stopped;
+    };
     process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(qMax(limits.timeoutMs, 1000))) {
+    if (!process.waitForStarted(remainingMs(deadline))) {
+        if (process.error() == QProcess::Timedout)
+            return stopForTime();
         result.error = u"Impossible de lire le fichier « %1 » : le programme de lecture « %2 » "
                        "n'a pas pu être lancé (%3)."_s
                            .arg(path, program, process.errorString());
         return result;
     }
 
-    ReaderOutput out = readOutput(process, limits);
-    if (out.timedOut) {
-        process.kill();
-        process.waitForFinished(5000);
-        result.error = timedOut(path, limits.timeoutMs);
-        return result;
-    }
+    ReaderOutput out = readOutput(process, deadline, limits.memoryBytes);
+    if (out.timedOut)
+        return stopForTime();
     // Any bytes left mean the output was longer than announced.
     const bool trailing = out.headerSeen && process.bytesAvailable() > 0;
-    if (process.state() != QProcess::NotRunning && !process.waitForFinished(qMax<int>(1000, limits.timeoutMs)))
-        process.kill();
-    process.waitForFinished(5000);
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(remainingMs(deadline)))
+        return stopForTime();
     const bool crashed = process.exitStatus() != QProcess::NormalExit;
 
     if (!out.errorCode.isEmpty()) {

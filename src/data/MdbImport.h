@@ -28,6 +28,9 @@ struct ImportResult {
 // (rowid 1, 2, ... in file order).
 ImportResult importJet4File(const QString &path, const ImportLimits &limits = {});
 
+// The same through another reader executable (tests put stand-ins in its place).
+ImportResult importJet4File(const QString &path, const ImportLimits &limits, const QString &readerProgram);
+
 // Path of the reader executable (beside the running program).
 QString readerExecutablePath();
 

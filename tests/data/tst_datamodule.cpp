@@ -50,14 +50,13 @@ void TestDataModule::opensEveryDatasetOnRealFiles_data()
     QTest::addColumn<QString>("file");
     QTest::newRow("sample") << QStringLiteral(KELVANE_SAMPLE_DIR "/Referentiel.mdb");
     QTest::newRow("written by another program")
-        << QStringLiteral(KELVANE_SHARED_DIR "/fixtures/access/referentiel-jackcess.mdb");
+        << QStringLiteral(KELVANE_SOURCE_DIR "/tests/fixtures/access/referentiel-jackcess.mdb");
 }
 
 void TestDataModule::opensEveryDatasetOnRealFiles()
 {
     QFETCH(QString, file);
-    if (!QFile::exists(file))
-        QSKIP(qPrintable(u"not here: "_s + file));
+    QVERIFY2(QFile::exists(file), qPrintable(u"missing: "_s + file));
     CopiedDatabase db(file);
     QVERIFY(db.ok());
     TdmR module;

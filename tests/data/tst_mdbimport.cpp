@@ -9,13 +9,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+
+#include <signal.h>
+#include <sys/types.h>
+
 using namespace Qt::StringLiterals;
 using namespace kelvane;
 
 namespace {
 
-const QString accessDir = QStringLiteral(KELVANE_SHARED_DIR "/fixtures/access");
-const QString damagedDir = QStringLiteral(KELVANE_SHARED_DIR "/fixtures/damaged");
+const QString accessDir = QStringLiteral(KELVANE_SOURCE_DIR "/tests/fixtures/access");
+const QString damagedDir = QStringLiteral(KELVANE_SOURCE_DIR "/tests/fixtures/damaged");
 const QString regressionDir = QStringLiteral(KELVANE_SOURCE_DIR "/tests/data/regressions");
 
 ImportLimits shortLimits()
@@ -68,6 +73,17 @@ QStringList fixtureFiles(const QString &dir)
     return QDir(dir).entryList({u"*.mdb"_s}, QDir::Files, QDir::Name);
 }
 
+// A "file" column with one row per file; without files, a single row that
+// fails, so that missing fixtures cannot pass for nothing to test.
+void addFileRows(const QString &dir, const QStringList &files)
+{
+    QTest::addColumn<QString>("file");
+    if (files.isEmpty())
+        QTest::newRow(qPrintable(u"no files in "_s + dir)) << QString();
+    for (const QString &file : files)
+        QTest::newRow(qPrintable(file)) << file;
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -79,6 +95,13 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The import survives a crash of the reader, but the reader is meant to
+// answer a damaged file itself; in a sanitizer build a finding ends it so.
+bool readerCrashed(const ImportResult &imported)
+{
+    return imported.error.contains(u"le lecteur s'est arrêté brutalement"_s);
 }
 
 } // namespace
@@ -93,6 +116,7 @@ private Q_SLOTS:
     void nothingWrittenBesideTheFile();
     void damagedFixtures_data();
     void damagedFixtures();
+    void timeLimitStopsTheReader_data();
     void timeLimitStopsTheReader();
     void badInputs_data();
     void badInputs();
@@ -102,16 +126,17 @@ private Q_SLOTS:
 
 void TestMdbImport::accessFixtures_data()
 {
-    QTest::addColumn<QString>("name");
-    if (!QDir(accessDir).exists())
-        QSKIP("fixtures/access is absent: no Access-written files to compare with");
-    for (const QString &file : fixtureFiles(accessDir))
-        QTest::newRow(qPrintable(file)) << QFileInfo(file).completeBaseName();
+    // From the expected results, so that a database missing beside one fails.
+    QStringList files = QDir(accessDir).entryList({u"*.expected.json"_s}, QDir::Files, QDir::Name);
+    files.replaceInStrings(u".expected.json"_s, u".mdb"_s);
+    addFileRows(accessDir, files);
 }
 
 void TestMdbImport::accessFixtures()
 {
-    QFETCH(QString, name);
+    QFETCH(QString, file);
+    QVERIFY(!file.isEmpty());
+    const QString name = QFileInfo(file).completeBaseName();
     const ImportResult imported = importJet4File(accessDir + u'/' + name + u".mdb"_s, shortLimits());
     QVERIFY2(imported.ok(), qPrintable(imported.error));
     sqlite3 *db = imported.db.get();
@@ -170,8 +195,7 @@ void TestMdbImport::accessFixtures()
 void TestMdbImport::nothingWrittenBesideTheFile()
 {
     const QString source = accessDir + u"/delTestV2000.mdb"_s;
-    if (!QFile::exists(source))
-        QSKIP("fixtures/access is absent");
+    QVERIFY2(QFile::exists(source), qPrintable(source));
     QTemporaryDir dir;
     const QString copy = dir.filePath(u"Referentiel.mdb"_s);
     QVERIFY(QFile::copy(source, copy));
@@ -183,33 +207,50 @@ void TestMdbImport::nothingWrittenBesideTheFile()
 
 void TestMdbImport::damagedFixtures_data()
 {
-    QTest::addColumn<QString>("file");
-    if (!QDir(damagedDir).exists())
-        QSKIP("fixtures/damaged is absent");
-    for (const QString &file : fixtureFiles(damagedDir))
-        QTest::newRow(qPrintable(file)) << file;
+    addFileRows(damagedDir, fixtureFiles(damagedDir));
 }
 
 void TestMdbImport::damagedFixtures()
 {
     QFETCH(QString, file);
+    QVERIFY(!file.isEmpty());
     const ImportResult imported = importJet4File(damagedDir + u'/' + file, shortLimits());
     QVERIFY(!imported.ok());
     QVERIFY2(imported.error.contains(u"« %1/%2 » est endommagé"_s.arg(damagedDir, file)), qPrintable(imported.error));
+    QVERIFY2(!readerCrashed(imported), qPrintable(imported.error));
 }
 
-// The reader cannot open the file, let alone copy it, within a millisecond.
+void TestMdbImport::timeLimitStopsTheReader_data()
+{
+    QTest::addColumn<QByteArray>("behaviour"); // what the stalling reader does (see StallingReader.cpp)
+    QTest::newRow("says nothing") << QByteArray("silent");
+    QTest::newRow("stops in the middle of its answer") << QByteArray("partial");
+    QTest::newRow("answers but does not exit") << QByteArray("lingers");
+}
+
+// A reader that never finishes is stopped at the limit at whatever step it
+// stalls, and is left neither running nor as a zombie.
 void TestMdbImport::timeLimitStopsTheReader()
 {
-    const QString path = accessDir + u"/testV2000.mdb"_s;
-    if (!QFile::exists(path))
-        QSKIP("fixtures/access is absent");
+    QFETCH(QByteArray, behaviour);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"Referentiel.mdb"_s);
+    writeFile(path, behaviour);
     ImportLimits limits = shortLimits();
-    limits.timeoutMs = 1;
-    const ImportResult imported = importJet4File(path, limits);
+    limits.timeoutMs = 1000;
+    const ImportResult imported = importJet4File(path, limits, QStringLiteral(KELVANE_STALLING_READER));
     QVERIFY(!imported.ok());
     QVERIFY2(imported.error.startsWith(u"La lecture du fichier « %1 » a dépassé le temps permis"_s.arg(path)),
              qPrintable(imported.error));
+
+    bool ok = false;
+    const pid_t pid = pid_t(readFile(path + u".pid"_s).trimmed().toLong(&ok));
+    QVERIFY2(ok && pid > 0, "the stalling reader did not write its process id");
+    // A zombie still answers kill(pid, 0): only a reaped process is gone.
+    errno = 0;
+    QCOMPARE(::kill(pid, 0), -1);
+    QCOMPARE(errno, ESRCH);
 }
 
 void TestMdbImport::badInputs_data()
@@ -243,8 +284,6 @@ void TestMdbImport::badInputs_data()
     QTest::newRow("Jet 3 header") << jet3 + QByteArray(8192, '\0') << notJet4;
     QTest::newRow("ACE header") << ace + QByteArray(8192, '\0') << notJet4;
     QTest::newRow("zeroed Jet 4 header only") << jet4Header << damagedFile;
-    if (original.isEmpty())
-        return;
     QTest::newRow("page 0 only") << original.left(4096) << damagedFile;
     QTest::newRow("header bytes only") << original.left(100) << damagedFile;
     QTest::newRow("5 pages") << original.left(5 * 4096) << damagedFile;
@@ -276,12 +315,11 @@ void TestMdbImport::badInputs()
 
 void TestMdbImport::regressions_data()
 {
-    QTest::addColumn<QString>("file");
-    const QStringList files = QDir(regressionDir).entryList({u"*.mdb"_s}, QDir::Files, QDir::Name);
-    if (files.isEmpty())
-        QSKIP("no regression inputs");
-    for (const QString &file : files)
-        QTest::newRow(qPrintable(file)) << file;
+    // Every file of the folder but its README, whatever its name: a find is
+    // kept by dropping it there.
+    QStringList files = QDir(regressionDir).entryList(QDir::Files, QDir::Name);
+    files.removeAll(u"README.md"_s);
+    addFileRows(regressionDir, files);
 }
 
 // Inputs the fuzzer once found to crash or hang the import: each must now
@@ -289,12 +327,14 @@ void TestMdbImport::regressions_data()
 void TestMdbImport::regressions()
 {
     QFETCH(QString, file);
+    QVERIFY(!file.isEmpty());
     const QString path = regressionDir + u'/' + file;
     const ImportResult imported = importJet4File(path, shortLimits());
     if (imported.ok())
         return;
     QVERIFY2(imported.error.contains(u"« %1 »"_s.arg(path)), qPrintable(imported.error));
     QVERIFY2(!imported.error.contains(u"temps permis"_s), qPrintable(imported.error));
+    QVERIFY2(!readerCrashed(imported), qPrintable(imported.error));
 }
 
 QTEST_GUILESS_MAIN(TestMdbImport)

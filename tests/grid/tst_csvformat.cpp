@@ -45,6 +45,9 @@ void TestCsvFormat::line_data()
     QTest::newRow("empty values") << QStringList{u""_s, u""_s} << QByteArray(";\r\n");
     QTest::newRow("no value") << QStringList{} << QByteArray("\r\n");
     QTest::newRow("Latin-1") << QStringList{u"é"_s, u"à ç"_s} << QByteArray("\xE9;\xE0 \xE7\r\n");
+    // Values with accents take the encoder's path: cleaned all the same.
+    QTest::newRow("accents with separators") << QStringList{u"é;x"_s, u"à\r\nb"_s}
+                                             << QByteArray("\xE9.,x;\xE0| b\r\n");
     QTest::newRow("cp1252 extras") << QStringList{u"œ"_s, u"€"_s, u"Œ"_s, u"’"_s, u"…"_s}
                                    << QByteArray("\x9C;\x80;\x8C;\x92;\x85\r\n");
 }

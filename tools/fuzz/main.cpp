@@ -5,6 +5,13 @@
 // that hang past the limit, crash the reader, or come back "read" with row
 // counts the file cannot hold. The input being tried is always saved first,
 // so one that crashes this process itself is left behind too.
+//
+// Finds are kept in --out; a find worth keeping for good goes to
+// tests/data/regressions/, whose every file tst_mdbimport imports (or run
+// with --out tests/data/regressions to put them there directly). Built with
+// -DKELVANE_SANITIZE=address,undefined, a sanitizer finding in the reader
+// counts as a crash; the reader run by hand on the kept input shows the
+// report (kelvane-mdbreader FILE > /dev/null).
 
 #include "MdbImport.h"
 #include "Mutator.h"
@@ -87,7 +94,7 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Imports damaged variants of Jet 4 files and reports the bad outcomes."_s);
     parser.addHelpOption();
-    parser.addPositionalArgument(u"files"_s, u"Jet 4 files to damage (default: the small Access fixtures)."_s);
+    parser.addPositionalArgument(u"files"_s, u"Jet 4 files to damage (default: the small files of tests/fixtures/access)."_s);
     const QCommandLineOption seedOption(u"seed"_s, u"Seed of the first variant."_s, u"n"_s, u"1"_s);
     const QCommandLineOption countOption(u"count"_s, u"Number of variants (0: until --seconds)."_s, u"n"_s, u"0"_s);
     const QCommandLineOption secondsOption(u"seconds"_s, u"Run for this long."_s, u"s"_s, u"120"_s);
@@ -101,7 +108,7 @@ int main(int argc, char **argv)
 
     QStringList files = parser.positionalArguments();
     if (files.isEmpty()) {
-        const QDir fixtures(QStringLiteral(KELVANE_SHARED_DIR "/fixtures/access"));
+        const QDir fixtures(QStringLiteral(KELVANE_FIXTURES_DIR));
         for (const QFileInfo &info : fixtures.entryInfoList({u"*.mdb"_s}, QDir::Files, QDir::Name))
             if (info.size() < 300 * 1024)
                 files << info.filePath();
@@ -122,6 +129,12 @@ int main(int argc, char **argv)
 
     const QDir out(parser.value(outOption));
     QDir().mkpath(out.path());
+    // A sanitizer's finding must end the reader with a signal, which the
+    // import takes for a crash; its own exit code would pass for a refusal.
+    if (!qEnvironmentVariableIsSet("ASAN_OPTIONS"))
+        qputenv("ASAN_OPTIONS", "abort_on_error=1:detect_leaks=0");
+    if (!qEnvironmentVariableIsSet("UBSAN_OPTIONS"))
+        qputenv("UBSAN_OPTIONS", "abort_on_error=1:print_stacktrace=1");
     const QString current = out.filePath(u"current.mdb"_s);
     ImportLimits limits;
     limits.timeoutMs = parser.value(timeoutOption).toInt();

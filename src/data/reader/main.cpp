@@ -49,9 +49,18 @@ Options parseOptions(int argc, char **argv)
     return options;
 }
 
+// AddressSanitizer reserves terabytes of address space for its shadow
+// memory, so a limit on it would fail every allocation: a sanitizer build
+// (for finding faults, never shipped) runs without it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLimitAddressSpace = false;
+#else
+constexpr bool kLimitAddressSpace = true;
+#endif
+
 void applyLimits(const Options &options)
 {
-    if (options.maxMemory > 0) {
+    if (kLimitAddressSpace && options.maxMemory > 0) {
         const rlimit memory{rlim_t(options.maxMemory), rlim_t(options.maxMemory)};
         setrlimit(RLIMIT_AS, &memory);
     }
