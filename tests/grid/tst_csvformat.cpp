@@ -131,8 +131,7 @@ void TestCsvFormat::stopBetweenRecords()
 void TestCsvFormat::diskFull()
 {
     QFile full(u"/dev/full"_s);
-    if (!full.open(QIODevice::WriteOnly))
-        QSKIP("no /dev/full here");
+    QVERIFY2(full.open(QIODevice::WriteOnly), "/dev/full cannot be opened");
     QString error;
     QVERIFY(!kelvane::csv::write(m_db.module().SQuery->rows(), full, nullptr, &error));
     QVERIFY2(error.contains(u"disque plein"_s), qPrintable(error));
