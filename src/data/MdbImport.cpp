@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -22,7 +23,8 @@ struct SqliteFree {
 QString fileNotFound(const QString &path)
 {
     if (!path.contains(u'/'))
-        return u"Le fichier « %1 » est introuvable dans le dossier courant."_s.arg(path);
+        return u"Le fichier « %1 » est introuvable dans le dossier courant (%2)."_s.arg(
+            path, QDir::toNativeSeparators(QDir::currentPath()));
     return u"Le fichier « %1 » est introuvable."_s.arg(path);
 }
 
