@@ -155,7 +155,13 @@ SqliteDb openImage(ReaderOutput &out)
 
 QString readerExecutablePath()
 {
-    return QCoreApplication::applicationDirPath() + u"/kelvane-mdbreader"_s;
+    // Beside the program in the build tree; under the installation prefix,
+    // whatever it is, in libexec/kelvane next to bin.
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString beside = programDir + u"/kelvane-mdbreader"_s;
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QDir::cleanPath(programDir + u"/../libexec/kelvane/kelvane-mdbreader"_s);
 }
 
 ImportResult importJet4File(const QString &path, const ImportLimits &limits)

@@ -28,7 +28,8 @@ struct ImportResult {
 // (rowid 1, 2, ... in file order).
 ImportResult importJet4File(const QString &path, const ImportLimits &limits = {});
 
-// Path of the reader executable (beside the running program).
+// Path of the reader executable: beside the running program, else in
+// ../libexec/kelvane from its folder.
 QString readerExecutablePath();
 
 } // namespace kelvane
