@@ -19,7 +19,7 @@ set(CPACK_PACKAGE_NAME kelvane)
 set(CPACK_PACKAGE_VENDOR "Kelvane")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Navigateur du référentiel des documents de la construction")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Kelvane browses a read-only reference database of construction documents (regulations, standards, "
     "technical guides, data sheets): catalogue trees, a criteria search engine and a graphic assistant "
     "lead to the PDF documents. It reads an Access 2000-2003 (Jet 4) file, Referentiel.mdb, through "
