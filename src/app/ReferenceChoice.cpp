@@ -66,11 +66,10 @@ bool enterReferenceFolder(const QStringList &arguments)
     case ReferencePlace::Folder:
         break;
     }
-    if (!QDir::setCurrent(folder)) {
-        showStartupError(u"Le dossier « %1 » ne peut pas être ouvert."_s.arg(QDir::toNativeSeparators(folder)));
-        return false;
-    }
-    return true;
+    const QString error = enterFolder(folder);
+    if (!error.isEmpty())
+        showStartupError(error);
+    return error.isEmpty();
 }
 
 void showStartupError(const QString &text)

@@ -53,4 +53,11 @@ ReferencePlace locateReference(const QString &currentFolder, const QString &argu
     return {};
 }
 
+QString enterFolder(const QString &folder)
+{
+    if (QDir::setCurrent(folder))
+        return {};
+    return u"Le dossier « %1 » ne peut pas être ouvert."_s.arg(QDir::toNativeSeparators(folder));
+}
+
 } // namespace kelvane

@@ -35,4 +35,8 @@ ReferencePlace placeFromArgument(const QString &currentFolder, const QString &ar
 ReferencePlace locateReference(const QString &currentFolder, const QString &argument,
                                const QString &rememberedFolder);
 
+// Makes folder the current folder; returns the French error, or an empty
+// string.
+QString enterFolder(const QString &folder);
+
 } // namespace kelvane

@@ -6,10 +6,10 @@
 #include "CommandLine.h"
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "ReferenceLocation.h"
 #include "RubricCommand.h"
 #include "SearchCommand.h"
 #include "TableDump.h"
-#include "ReferenceLocation.h"
 #include "dmref.h"
 
 #include <QCommandLineParser>
@@ -42,18 +42,13 @@ int usage(const QString &error = {})
 
 // -C: the reference is read in that folder (or the folder of the
 // Referentiel.mdb given), exactly as if the tool were started there.
-bool enterFolder(const QString &argument)
+bool enterReference(const QString &argument)
 {
     const ReferencePlace place = placeFromArgument(QDir::currentPath(), argument);
-    if (place.kind == ReferencePlace::Refused) {
-        printError(place.error);
-        return false;
-    }
-    if (!QDir::setCurrent(place.folder)) {
-        printError(u"Le dossier « %1 » ne peut pas être ouvert."_s.arg(QDir::toNativeSeparators(place.folder)));
-        return false;
-    }
-    return true;
+    const QString error = place.kind == ReferencePlace::Refused ? place.error : enterFolder(place.folder);
+    if (!error.isEmpty())
+        printError(error);
+    return error.isEmpty();
 }
 
 int tables()
@@ -109,7 +104,7 @@ int main(int argc, char **argv)
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty())
         return usage();
-    if (parser.isSet(folder) && !enterFolder(parser.value(folder)))
+    if (parser.isSet(folder) && !enterReference(parser.value(folder)))
         return 1;
     try {
         const QString command = args.first();
