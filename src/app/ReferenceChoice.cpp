@@ -61,7 +61,7 @@ bool enterReferenceFolder(const QStringList &arguments)
     case ReferencePlace::Ask:
         folder = QFileDialog::getExistingDirectory(nullptr, u"Choisir le dossier du référentiel"_s, QDir::homePath());
         if (folder.isEmpty())
-            return true;
+            return true; // the database then reports itself missing from here
         break;
     case ReferencePlace::Folder:
         break;
