@@ -1,26 +1,34 @@
 // Kelvane: the reference browser over Referentiel.mdb of the working directory.
 
+#include "ApplicationIdentity.h"
 #include "DatabaseError.h"
+#include "ReferenceChoice.h"
+#include "RememberedFolder.h"
 #include "Session.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QDir>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(u"Kelvane"_s);
+    kelvane::setApplicationIdentity(u"Kelvane"_s);
+    // The desktop entry's id, so the window is matched to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(u"fr.kelvane.kelvane"_s);
+    if (!kelvane::enterReferenceFolder(app.arguments()))
+        return 1;
 
     kelvane::Session session;
     try {
         session.createDataModule();
     } catch (const kelvane::DatabaseError &error) {
         // No window has been shown: the program ends here.
-        QMessageBox::critical(nullptr, u"Kelvane"_s, error.text());
+        kelvane::showStartupError(error.text());
         return 1;
     }
+    kelvane::rememberReferenceFolder(QDir::currentPath());
     session.showMainWindow();
     return app.exec();
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -22,7 +23,8 @@ struct SqliteFree {
 QString fileNotFound(const QString &path)
 {
     if (!path.contains(u'/'))
-        return u"Le fichier « %1 » est introuvable dans le dossier courant."_s.arg(path);
+        return u"Le fichier « %1 » est introuvable dans le dossier courant (%2)."_s.arg(
+            path, QDir::toNativeSeparators(QDir::currentPath()));
     return u"Le fichier « %1 » est introuvable."_s.arg(path);
 }
 
@@ -158,7 +160,13 @@ SqliteDb openImage(ReaderOutput &out)
 
 QString readerExecutablePath()
 {
-    return QCoreApplication::applicationDirPath() + u"/kelvane-mdbreader"_s;
+    // Beside the program in the build tree; under the installation prefix,
+    // whatever it is, in libexec/kelvane next to bin.
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString beside = programDir + u"/kelvane-mdbreader"_s;
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QDir::cleanPath(programDir + u"/../libexec/kelvane/kelvane-mdbreader"_s);
 }
 
 ImportResult importJet4File(const QString &path, const ImportLimits &limits)

@@ -31,7 +31,8 @@ ImportResult importJet4File(const QString &path, const ImportLimits &limits = {}
 // The same through another reader executable (tests put stand-ins in its place).
 ImportResult importJet4File(const QString &path, const ImportLimits &limits, const QString &readerProgram);
 
-// Path of the reader executable (beside the running program).
+// Path of the reader executable: beside the running program, else in
+// ../libexec/kelvane from its folder.
 QString readerExecutablePath();
 
 } // namespace kelvane

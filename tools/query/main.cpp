@@ -1,14 +1,20 @@
 // kelvane-query: the reference database without windows. Reads
-// Referentiel.mdb in the working directory, never writes it.
+// Referentiel.mdb in the working directory (or the folder given with -C),
+// never writes it.
+#include "ApplicationIdentity.h"
 #include "CatalogueTreeModel.h"
+#include "CommandLine.h"
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "ReferenceLocation.h"
 #include "RubricCommand.h"
 #include "SearchCommand.h"
 #include "TableDump.h"
 #include "dmref.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
 
 #include <cstdio>
@@ -26,10 +32,23 @@ void write(const QString &text)
     std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), stdout);
 }
 
-int usage()
+const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search < criteres | rubric COLONNE"_s;
+
+int usage(const QString &error = {})
 {
-    std::fputs("usage: kelvane-query tables | trees | search < criteria | rubric COLUMN\n", stderr);
+    printError(error.isEmpty() ? Usage : error + u'\n' + Usage);
     return 2;
+}
+
+// -C: the reference is read in that folder (or the folder of the
+// Referentiel.mdb given), exactly as if the tool were started there.
+bool enterReference(const QString &argument)
+{
+    const ReferencePlace place = placeFromArgument(QDir::currentPath(), argument);
+    const QString error = place.kind == ReferencePlace::Refused ? place.error : enterFolder(place.folder);
+    if (!error.isEmpty())
+        printError(error);
+    return error.isEmpty();
 }
 
 int tables()
@@ -63,9 +82,30 @@ int trees()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    setApplicationIdentity(u"kelvane-query"_s);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Lit le référentiel sans fenêtre et écrit sur la sortie standard.\n"
+                                     "Commandes :\n"
+                                     "  tables          le contenu des tables\n"
+                                     "  trees           les trois catalogues\n"
+                                     "  search          la recherche décrite sur l'entrée standard\n"
+                                     "  rubric COLONNE  les documents d'une rubrique"_s);
+    const QCommandLineOption folder(u"C"_s,
+                                    u"Lit le référentiel du DOSSIER (ou du fichier Referentiel.mdb donné) au lieu "
+                                    "du dossier courant."_s,
+                                    u"DOSSIER"_s);
+    parser.addOption(folder);
+    parser.addPositionalArgument(u"commande"_s, u"tables, trees, search ou rubric."_s,
+                                 u"commande [argument]"_s);
+    const QString error = parseCommandLine(parser, app.arguments());
+    if (!error.isEmpty())
+        return usage(error);
+    const QStringList args = parser.positionalArguments();
     if (args.isEmpty())
         return usage();
+    if (parser.isSet(folder) && !enterReference(parser.value(folder)))
+        return 1;
     try {
         const QString command = args.first();
         if (command == u"tables"_s && args.size() == 1)
@@ -77,8 +117,8 @@ int main(int argc, char **argv)
         if (command == u"rubric"_s && args.size() == 2)
             return rubricCommand(args.at(1));
         return usage();
-    } catch (const DatabaseError &error) {
-        std::fprintf(stderr, "%s\n", error.text().toUtf8().constData());
+    } catch (const DatabaseError &failure) {
+        printError(failure.text());
         return 1;
     }
 }
