@@ -28,7 +28,8 @@ void write(const QString &text)
 
 int usage()
 {
-    std::fputs("usage: kelvane-query tables | trees | search < criteria | rubric COLUMN\n", stderr);
+    std::fputs("usage: kelvane-query tables | trees | search [-o FICHIER] < criteria | rubric COLUMN [-o FICHIER]\n",
+               stderr);
     return 2;
 }
 
@@ -63,9 +64,19 @@ int trees()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage();
+    // -o FICHIER: the results of search and rubric go to that file.
+    QString outputFile;
+    if (const qsizetype o = args.indexOf(u"-o"_s); o > 0) {
+        if (o + 1 >= args.size() || args.at(o + 1).isEmpty())
+            return usage();
+        outputFile = args.at(o + 1);
+        args.remove(o, 2);
+        if (args.first() != u"search"_s && args.first() != u"rubric"_s)
+            return usage();
+    }
     try {
         const QString command = args.first();
         if (command == u"tables"_s && args.size() == 1)
@@ -73,9 +84,9 @@ int main(int argc, char **argv)
         if (command == u"trees"_s && args.size() == 1)
             return trees();
         if (command == u"search"_s && args.size() == 1)
-            return searchCommand();
+            return searchCommand(outputFile);
         if (command == u"rubric"_s && args.size() == 2)
-            return rubricCommand(args.at(1));
+            return rubricCommand(args.at(1), outputFile);
         return usage();
     } catch (const DatabaseError &error) {
         std::fprintf(stderr, "%s\n", error.text().toUtf8().constData());
