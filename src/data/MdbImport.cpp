@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include <cstring>
+#include <fcntl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -18,13 +19,6 @@ namespace {
 struct SqliteFree {
     void operator()(void *p) const noexcept { sqlite3_free(p); }
 };
-
-QString fileNotFound(const QString &path)
-{
-    if (!path.contains(u'/'))
-        return u"Le fichier « %1 » est introuvable dans le dossier courant."_s.arg(path);
-    return u"Le fichier « %1 » est introuvable."_s.arg(path);
-}
 
 QString notJet4(const QString &path)
 {
@@ -140,6 +134,13 @@ SqliteDb openImage(ReaderOutput &out)
     SqliteDb db(raw);
     if (!db)
         return {};
+    // The image comes from the process that read an untrusted file: no SQL
+    // may then corrupt it further, and no trigger or view it might hold can
+    // run (the program makes neither).
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     const qint64 size = out.imageSize;
     // SQLite owns the buffer from here, even when it refuses it.
     if (sqlite3_deserialize(db.get(), "main", out.image.release(), size, size,
@@ -147,6 +148,22 @@ SqliteDb openImage(ReaderOutput &out)
         != SQLITE_OK)
         return {};
     return db;
+}
+
+// The reader makes plain tables only: anything else in the image (a view,
+// a trigger, an index, a virtual table) did not come from it.
+bool onlyPlainTables(sqlite3 *db)
+{
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE type <> 'table' "
+                               "OR sql IS NULL OR sql NOT LIKE 'CREATE TABLE %'",
+                           -1, &raw, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return false;
+    }
+    SqliteStatement statement(raw);
+    return sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_int64(raw, 0) == 0;
 }
 
 } // namespace
@@ -158,32 +175,34 @@ QString readerExecutablePath()
 
 ImportResult importJet4File(const QString &path, const ImportLimits &limits)
 {
-    ImportResult result;
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        result.error = fileNotFound(path);
+    SharedFileLock file;
+    const SharedFileLock::Result opened = file.acquire(path);
+    if (opened != SharedFileLock::Result::Locked) {
+        ImportResult result;
+        result.error = file.failureText(opened, path);
         return result;
     }
-    if (info.isDir()) {
-        result.error = notJet4(path);
-        return result;
-    }
-    if (!info.isReadable()) {
-        result.error = u"Le fichier « %1 » ne peut pas être lu : droits d'accès insuffisants."_s.arg(path);
-        return result;
-    }
+    return importJet4File(path, file, limits);
+}
 
+ImportResult importJet4File(const QString &path, const SharedFileLock &file, const ImportLimits &limits)
+{
+    ImportResult result;
     const QString program = readerExecutablePath();
     QProcess process;
     process.setProgram(program);
+    const int fd = file.fd();
     process.setArguments({QString::fromLatin1(reader::kMaxMemoryOption) + QString::number(limits.memoryBytes),
                           QString::fromLatin1(reader::kMaxSecondsOption)
                               + QString::number(limits.timeoutMs / 1000 + 2),
-                          path});
+                          QString::fromLatin1(reader::kFdOption) + QString::number(fd)});
     process.setStandardErrorFile(QProcess::nullDevice()); // libmdb's chatter
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(u"MDBICONV"_s);
-    process.setProcessEnvironment(environment);
+    // Nothing from our environment reaches the reader (libmdb reads
+    // several variables).
+    process.setProcessEnvironment(QProcessEnvironment());
+    // The descriptor is close-on-exec so that no other child inherits it;
+    // the reader alone gets it, in the child between fork and exec.
+    process.setChildProcessModifier([fd] { ::fcntl(fd, F_SETFD, 0); });
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(qMax(limits.timeoutMs, 1000))) {
         result.error = u"Impossible de lire le fichier « %1 » : le programme de lecture « %2 » "
@@ -192,7 +211,9 @@ ImportResult importJet4File(const QString &path, const ImportLimits &limits)
         return result;
     }
 
-    ReaderOutput out = readOutput(process, limits);
+    ImportLimits bounded = limits;
+    bounded.memoryBytes = qMin(limits.memoryBytes, file.size() * kMaxImageRatio + (qint64(1) << 20));
+    ReaderOutput out = readOutput(process, bounded);
     if (out.timedOut) {
         process.kill();
         process.waitForFinished(5000);
@@ -229,6 +250,10 @@ ImportResult importJet4File(const QString &path, const ImportLimits &limits)
     result.db = openImage(out);
     if (!result.db)
         result.error = u"La lecture du fichier « %1 » a échoué (mémoire insuffisante)."_s.arg(path);
+    else if (!onlyPlainTables(result.db.get())) {
+        result.db.reset();
+        result.error = damaged(path, u"la copie lue contient autre chose que des tables"_s);
+    }
     return result;
 }
 
