@@ -114,7 +114,8 @@ void requireSchema(const Connection &connection, const QString &fileName)
                                 QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 1)))});
             }
             if (columns.isEmpty())
-                throw DatabaseError(u"La table « %1 » est absente de la base « %2 »."_s.arg(required.table, fileName));
+                throw DatabaseError(
+                    u"La table « %1 » est absente de la base « %2 »."_s.arg(required.table, fileName));
             table = tables.insert(required.table, columns);
         }
         const auto found = std::find_if(table->cbegin(), table->cend(), [&](const Column &c) {

@@ -189,7 +189,8 @@ void TstDocumentOpener::xdgExitCodeIgnored()
     QTemporaryDir bin;
     const QString log = bin.filePath(u"args"_s);
     writeFile(bin.filePath(u"xdg-open"_s),
-              u"#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '%1.part'\nmv '%1.part' '%1'\nexit %2\n"_s.arg(log).arg(exitCode)
+              u"#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '%1.part'\nmv '%1.part' '%1'\nexit %2\n"_s.arg(log)
+                  .arg(exitCode)
                   .toUtf8(),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString link = u"l'avis $HOME; \"n° 3\" "_s;

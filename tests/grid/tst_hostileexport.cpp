@@ -97,7 +97,8 @@ void TestHostileExport::valuesThroughTheExport()
     const QList<QByteArray> lines = m_exported.split('\n');
     QCOMPARE(lines.size(), hostileTitles().size() + 2); // header, documents, nothing after the last CR LF
     const QByteArray start = code.toLatin1() + ';';
-    const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QByteArray &l) { return l.startsWith(start); });
+    const auto line =
+        std::find_if(lines.cbegin(), lines.cend(), [&](const QByteArray &l) { return l.startsWith(start); });
     QVERIFY(line != lines.cend());
     QVERIFY2(line->contains(';' + written + ';' + code.toLatin1() + ';'), line->constData());
 }

@@ -99,7 +99,9 @@ int isolateStdout()
 [[noreturn]] void probeOpen(const char *path)
 {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    fail(kInternal, fd >= 0 ? std::string("ouverture permise") : std::string("ouverture refusée : ") + std::strerror(errno));
+    if (fd >= 0)
+        fail(kInternal, "ouverture permise");
+    fail(kInternal, std::string("ouverture refusée : ") + std::strerror(errno));
 }
 
 void copyTable(MdbCatalogEntry *entry, SqliteSink &sink)
