@@ -15,10 +15,10 @@ Connection::~Connection() = default;
 
 void Connection::open(const QString &fileName)
 {
-    if (m_lock.acquire(fileName) == SharedFileLock::Result::HeldForWriting)
-        throw DatabaseError(u"Le fichier « %1 » est ouvert en écriture par un autre programme."_s
-                                .arg(fileName));
-    ImportResult imported = importJet4File(fileName);
+    const SharedFileLock::Result opened = m_lock.acquire(fileName);
+    if (opened != SharedFileLock::Result::Locked)
+        throw DatabaseError(m_lock.failureText(opened, fileName));
+    ImportResult imported = importJet4File(fileName, m_lock);
     if (!imported.ok())
         throw DatabaseError(imported.error);
     registerUnicodeLike(imported.db.get());

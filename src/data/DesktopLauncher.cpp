@@ -29,47 +29,14 @@ std::unique_ptr<DesktopLauncher> makePlatformLauncher()
 
 #else
 
-XdgLauncher::XdgLauncher(QObject *parent) : QObject(parent) {}
-
-XdgLauncher::~XdgLauncher()
-{
-    // A viewer still open must not report to a launcher that is gone.
-    for (QProcess *process : findChildren<QProcess *>(Qt::FindDirectChildrenOnly))
-        process->disconnect(this);
-}
-
-int XdgLauncher::running() const
-{
-    return int(findChildren<QProcess *>(Qt::FindDirectChildrenOnly).size());
-}
-
 void XdgLauncher::open(const QString &path, std::function<void()> onFailure)
 {
     // xdg-open would report a missing file too, but only after starting a
-    // shell script; its exit code for that case also varies by desktop.
-    if (!QFileInfo::exists(path)) {
-        if (onFailure)
-            onFailure();
-        return;
-    }
-    auto *process = new QProcess(this); // owned by the launcher until it ends
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->setStandardInputFile(QProcess::nullDevice());
-    auto fail = std::make_shared<std::function<void()>>(std::move(onFailure));
-    connect(process, &QProcess::finished, this, [process, fail](int code, QProcess::ExitStatus status) {
-        process->deleteLater();
-        if ((status != QProcess::NormalExit || code != 0) && *fail)
-            (*fail)();
-    });
-    connect(process, &QProcess::errorOccurred, this, [process, fail](QProcess::ProcessError error) {
-        // Only a failed start ends the process without finished().
-        if (error != QProcess::FailedToStart)
-            return;
-        process->deleteLater();
-        if (*fail)
-            (*fail)();
-    });
-    process->start(u"xdg-open"_s, {path});
+    // shell script, and with an exit code that varies by desktop; a folder
+    // or a device is not a document at all.
+    const bool opened = QFileInfo(path).isFile() && QProcess::startDetached(u"xdg-open"_s, {path});
+    if (!opened && onFailure)
+        onFailure();
 }
 
 std::unique_ptr<DesktopLauncher> makePlatformLauncher()

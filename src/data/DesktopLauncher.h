@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -9,8 +8,8 @@
 namespace kelvane {
 
 // The desktop service that opens a file with the application associated with
-// its type. open() returns at once; onFailure runs (on the calling thread,
-// possibly later) when the desktop reports that the file could not be opened.
+// its type. open() returns at once without waiting for the viewer; onFailure
+// runs, before open() returns, when the file cannot be handed over.
 class DesktopLauncher {
 public:
     virtual ~DesktopLauncher() = default;
@@ -25,19 +24,13 @@ public:
     void open(const QString &path, std::function<void()> onFailure) override;
 };
 #else
-// xdg-open with the path as its only argument, started without a shell.
-// Failure: the file does not exist, xdg-open cannot be started, or it exits
-// with a non-zero code. The process is attached (so its exit code can be
-// read) and owned by the launcher until it ends.
-class XdgLauncher : public QObject, public DesktopLauncher {
-    Q_OBJECT
+// xdg-open with the path as its only argument, started detached and without
+// a shell. Failure: the path is not a regular file, or xdg-open cannot be
+// started. The opener then lives on its own: its exit code is not read (on
+// some desktops it is the viewer's, minutes later), and it outlives us.
+class XdgLauncher : public DesktopLauncher {
 public:
-    explicit XdgLauncher(QObject *parent = nullptr);
-    ~XdgLauncher() override;
     void open(const QString &path, std::function<void()> onFailure) override;
-
-    // Processes started and not yet finished.
-    int running() const;
 };
 #endif
 

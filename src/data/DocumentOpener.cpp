@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -12,8 +13,8 @@ namespace {
 std::unique_ptr<DesktopLauncher> &launcherSlot()
 {
     static std::unique_ptr<DesktopLauncher> launcher;
-    // The launcher may own processes: let it go with the application, not
-    // at static destruction when the event machinery is already gone.
+    // Let the launcher go with the application, not at static destruction
+    // when the event machinery is already gone.
     static const bool registered = [] {
         qAddPostRoutine([] { launcherSlot().reset(); });
         return true;
@@ -48,8 +49,36 @@ void setDesktopLauncher(std::unique_ptr<DesktopLauncher> launcher)
     launcherSlot() = std::move(launcher);
 }
 
+bool insideDocumentFolder(const QString &path)
+{
+    const QString folder = documentFolderPath(QString());
+    if (!path.startsWith(folder))
+        return false;
+    const QString inside = path.mid(folder.size());
+    if (inside.startsWith(u'/') || inside.startsWith(QDir::separator()) || QDir::isAbsolutePath(inside))
+        return false;
+    // Judged on the text, before any link is followed: "a/../b" stays
+    // inside, "../b" and "a/../../b" do not.
+    int depth = 0;
+    for (const QString &part : inside.split(QRegularExpression(u"[/\\\\]"_s))) {
+        if (part == u".."_s)
+            --depth;
+        else if (!part.isEmpty() && part != u"."_s)
+            ++depth;
+        if (depth < 0)
+            return false;
+    }
+    return true;
+}
+
 void openDocumentFile(const QString &path, std::function<void()> onFailure)
 {
+    // A link from the database must not reach files outside the folder.
+    if (!insideDocumentFolder(path)) {
+        if (onFailure)
+            onFailure();
+        return;
+    }
     desktopLauncher().open(path, std::move(onFailure));
 }
 

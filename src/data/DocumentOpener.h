@@ -22,7 +22,13 @@ QString documentPath(const QString &link);
 DesktopLauncher &desktopLauncher();
 void setDesktopLauncher(std::unique_ptr<DesktopLauncher> launcher);
 
-// Hands the file to the desktop; onFailure runs if it reports failure.
+// Whether path names something under the document folder: it begins with
+// the folder's path, and what follows is relative and never climbs above
+// the folder through "..".
+bool insideDocumentFolder(const QString &path);
+
+// Hands the file to the desktop; onFailure runs if the path leaves the
+// document folder or the desktop reports failure.
 void openDocumentFile(const QString &path, std::function<void()> onFailure);
 
 } // namespace kelvane

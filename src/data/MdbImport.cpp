@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include <cstring>
+#include <fcntl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,14 +20,6 @@ namespace {
 struct SqliteFree {
     void operator()(void *p) const noexcept { sqlite3_free(p); }
 };
-
-QString fileNotFound(const QString &path)
-{
-    if (!path.contains(u'/'))
-        return u"Le fichier « %1 » est introuvable dans le dossier courant (%2)."_s.arg(
-            path, QDir::toNativeSeparators(QDir::currentPath()));
-    return u"Le fichier « %1 » est introuvable."_s.arg(path);
-}
 
 QString notJet4(const QString &path)
 {
@@ -147,6 +140,13 @@ SqliteDb openImage(ReaderOutput &out)
     SqliteDb db(raw);
     if (!db)
         return {};
+    // The image comes from the process that read an untrusted file: no SQL
+    // may then corrupt it further, and no trigger or view it might hold can
+    // run (the program makes neither).
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     const qint64 size = out.imageSize;
     // SQLite owns the buffer from here, even when it refuses it.
     if (sqlite3_deserialize(db.get(), "main", out.image.release(), size, size,
@@ -154,6 +154,22 @@ SqliteDb openImage(ReaderOutput &out)
         != SQLITE_OK)
         return {};
     return db;
+}
+
+// The reader makes plain tables only: anything else in the image (a view,
+// a trigger, an index, a virtual table) did not come from it.
+bool onlyPlainTables(sqlite3 *db)
+{
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE type <> 'table' "
+                               "OR sql IS NULL OR sql NOT LIKE 'CREATE TABLE %'",
+                           -1, &raw, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return false;
+    }
+    SqliteStatement statement(raw);
+    return sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_int64(raw, 0) == 0;
 }
 
 } // namespace
@@ -176,31 +192,34 @@ ImportResult importJet4File(const QString &path, const ImportLimits &limits)
 
 ImportResult importJet4File(const QString &path, const ImportLimits &limits, const QString &program)
 {
-    ImportResult result;
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        result.error = fileNotFound(path);
+    SharedFileLock file;
+    const SharedFileLock::Result opened = file.acquire(path);
+    if (opened != SharedFileLock::Result::Locked) {
+        ImportResult result;
+        result.error = file.failureText(opened, path);
         return result;
     }
-    if (info.isDir()) {
-        result.error = notJet4(path);
-        return result;
-    }
-    if (!info.isReadable()) {
-        result.error = u"Le fichier « %1 » ne peut pas être lu : droits d'accès insuffisants."_s.arg(path);
-        return result;
-    }
+    return importJet4File(path, file, limits, program);
+}
 
+ImportResult importJet4File(const QString &path, const SharedFileLock &file, const ImportLimits &limits,
+                            const QString &program)
+{
+    ImportResult result;
     QProcess process;
     process.setProgram(program);
+    const int fd = file.fd();
     process.setArguments({QString::fromLatin1(reader::kMaxMemoryOption) + QString::number(limits.memoryBytes),
                           QString::fromLatin1(reader::kMaxSecondsOption)
                               + QString::number(limits.timeoutMs / 1000 + 2),
-                          path});
+                          QString::fromLatin1(reader::kFdOption) + QString::number(fd)});
     process.setStandardErrorFile(QProcess::nullDevice()); // libmdb's chatter
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(u"MDBICONV"_s);
-    process.setProcessEnvironment(environment);
+    // Nothing from our environment reaches the reader (libmdb reads
+    // several variables).
+    process.setProcessEnvironment(QProcessEnvironment());
+    // The descriptor is close-on-exec so that no other child inherits it;
+    // the reader alone gets it, in the child between fork and exec.
+    process.setChildProcessModifier([fd] { ::fcntl(fd, F_SETFD, 0); });
     // One limit for the whole run, from start to exit: a reader that stalls
     // at any step is stopped, killed and reaped.
     const QDeadlineTimer deadline(limits.timeoutMs);
@@ -221,7 +240,8 @@ ImportResult importJet4File(const QString &path, const ImportLimits &limits, con
         return result;
     }
 
-    ReaderOutput out = readOutput(process, deadline, limits.memoryBytes);
+    const qint64 maxImageBytes = qMin(limits.memoryBytes, file.size() * kMaxImageRatio + (qint64(1) << 20));
+    ReaderOutput out = readOutput(process, deadline, maxImageBytes);
     if (out.timedOut)
         return stopForTime();
     // Any bytes left mean the output was longer than announced.
@@ -253,6 +273,10 @@ ImportResult importJet4File(const QString &path, const ImportLimits &limits, con
     result.db = openImage(out);
     if (!result.db)
         result.error = u"La lecture du fichier « %1 » a échoué (mémoire insuffisante)."_s.arg(path);
+    else if (!onlyPlainTables(result.db.get())) {
+        result.db.reset();
+        result.error = damaged(path, u"la copie lue contient autre chose que des tables"_s);
+    }
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SharedFileLock.h"
 #include "Sqlite.h"
 
 #include <QString>
@@ -26,13 +27,27 @@ struct ImportResult {
 // INTEGER, BOOLEAN (0/1, never null), DATETIME (text yyyy-MM-ddTHH:mm:ss)
 // or OTHER (kinds we do not read: always null). Rows keep the file's order
 // (rowid 1, 2, ... in file order).
-ImportResult importJet4File(const QString &path, const ImportLimits &limits = {});
-
-// The same through another reader executable (tests put stand-ins in its place).
-ImportResult importJet4File(const QString &path, const ImportLimits &limits, const QString &readerProgram);
-
+//
 // Path of the reader executable: beside the running program, else in
 // ../libexec/kelvane from its folder.
 QString readerExecutablePath();
+
+// The file is opened and checked as SharedFileLock does (a regular file,
+// opened without blocking) before anything else.
+ImportResult importJet4File(const QString &path, const ImportLimits &limits = {});
+// The same through another reader executable (tests put stand-ins in its place).
+ImportResult importJet4File(const QString &path, const ImportLimits &limits, const QString &readerProgram);
+// The same on a file already opened and locked: the reader is handed its
+// descriptor, so it reads the very file that was checked.
+ImportResult importJet4File(const QString &path, const SharedFileLock &file, const ImportLimits &limits = {},
+                            const QString &readerProgram = readerExecutablePath());
+
+// The image the reader sends may be at most this many times the file's size
+// (plus a little), checked before any memory is given to it. Text takes
+// less room in the image than in the file (the sample: 0.76 times), but a
+// yes/no value, one bit in the file, is a byte there: a row of flags alone
+// grows about eightfold, and twice that is left for the rest.
+inline constexpr qint64 kMaxImageRatio = 16;
+
 
 } // namespace kelvane

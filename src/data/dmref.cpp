@@ -2,6 +2,7 @@
 
 #include "DocumentQuery.h"
 #include "DocumentSql.h"
+#include "RequiredSchema.h"
 
 using namespace Qt::StringLiterals;
 
@@ -121,6 +122,9 @@ Dataset *TdmR::declareList(const QString &name, DataSource *&source, const QStri
 void TdmR::create(const QString &fileName)
 {
     m_connection.open(fileName);
+    // Every query below names these: a file without one of them, or with
+    // one of another kind, is refused in words the user can act on.
+    requireSchema(m_connection, fileName);
     for (Dataset *dataset : std::as_const(m_datasets))
         dataset->open();
 }

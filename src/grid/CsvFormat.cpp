@@ -3,7 +3,10 @@
 #include "Cp1252.h"
 #include "FileError.h"
 
+#include <QDir>
 #include <QFileDevice>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 
@@ -57,9 +60,15 @@ private:
     QString *m_error;
 };
 
+// A spreadsheet takes a cell beginning with one of these as a formula.
+bool isFormulaStart(char c)
+{
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t';
+}
+
 // Appends the cleaned, encoded text. Plain ASCII (most values) is done in
 // one pass without copies; anything else goes through the encoder.
-void appendField(Cp1252Encoder &encode, const QString &text, QByteArray &out)
+void appendCleaned(Cp1252Encoder &encode, const QString &text, QByteArray &out)
 {
     const qsizetype start = out.size();
     for (const QChar c : text) {
@@ -77,6 +86,30 @@ void appendField(Cp1252Encoder &encode, const QString &text, QByteArray &out)
             out.append(' ');
         else
             out.append(char(u));
+    }
+}
+
+// One field as written. The first character is judged on the encoded text,
+// which is what a spreadsheet reads (a character outside the code page may
+// become "=" or a quote), and also on the value itself for CR, which the
+// cleaning turns into "|" although the value began with a line break. A
+// formula-like value is made text by a leading apostrophe; a value
+// beginning with a double quote would open a quoted field in a CSV reader,
+// so it is written quoted, its quotes doubled. Every other value is written
+// as it stands, so files without such values do not change.
+void appendField(Cp1252Encoder &encode, const QString &text, QByteArray &out)
+{
+    const qsizetype start = out.size();
+    appendCleaned(encode, text, out);
+    if (out.size() == start)
+        return;
+    if (isFormulaStart(out.at(start)) || text.startsWith(u'\r')) {
+        out.insert(start, '\'');
+    } else if (out.at(start) == '"') {
+        QByteArray quoted = out.mid(start);
+        quoted.replace('"', "\"\"");
+        out.truncate(start);
+        out.append('"').append(quoted).append('"');
     }
 }
 
@@ -133,6 +166,35 @@ bool write(const DatasetRows &rows, QIODevice &out, const std::atomic_bool *stop
         }
         if (!writer.put(endOfLine))
             return false;
+    }
+    return true;
+}
+
+bool writeFile(const DatasetRows &rows, const QString &path, const std::atomic_bool *stop, QString *error)
+{
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        const int code = errno;
+        if (error) {
+            const QFileInfo target(path);
+            const QString reason = !target.absoluteDir().exists() ? u"le dossier n'existe pas"_s
+                                   : target.isDir()              ? fileErrorText(EISDIR)
+                                                                 : fileErrorText(code, file.errorString());
+            *error = u"impossible de créer le fichier (%1)"_s.arg(reason);
+        }
+        return false;
+    }
+    if (!write(rows, file, stop, error)) {
+        file.cancelWriting(); // the temporary file goes, the previous file stays
+        return false;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        const int code = errno;
+        if (error)
+            *error = u"enregistrement impossible (%1)"_s.arg(fileErrorText(code, file.errorString()));
+        return false;
     }
     return true;
 }

@@ -10,11 +10,15 @@
 #include <atomic>
 
 // The semicolon-separated text a dataset is exported to: Windows-1252,
-// CR LF after every line, no quoting. So that no value can break a line or
-// add a field, every ";" becomes ".,", CR becomes "|" and LF a blank.
+// CR LF after every line. So that no value can break a line or add a field,
+// every ";" becomes ".," CR becomes "|" and LF a blank. So that no value
+// runs as a spreadsheet formula, one beginning with =, +, -, @, TAB or CR
+// gets a leading apostrophe; one beginning with a double quote is quoted,
+// its quotes doubled. Every other value is written unquoted.
 namespace kelvane::csv {
 
-// A name or value as it is written (not yet encoded).
+// A name or value with its separators and line breaks replaced (not yet
+// encoded, before the formula and quote mends).
 QString cleaned(const QString &value);
 
 // One encoded line, CR LF included.
@@ -26,5 +30,12 @@ QByteArray line(const QStringList &values);
 // and sets *error to the reason, in French.
 bool write(const DatasetRows &rows, QIODevice &out, const std::atomic_bool *stop = nullptr,
            QString *error = nullptr);
+
+// The same into the file at path, atomically: the text goes to a temporary
+// file beside it, which replaces the file only once everything is written
+// and flushed. On failure or stop the previous file, if any, is intact and
+// no partial file remains; *error says why, in French.
+bool writeFile(const DatasetRows &rows, const QString &path, const std::atomic_bool *stop = nullptr,
+               QString *error = nullptr);
 
 } // namespace kelvane::csv

@@ -474,9 +474,8 @@ void TPersoDBGrid::exportToFile(const QString &path)
     Dataset *dataset = dataSet();
     if (!dataset)
         return;
-    // A failure to remove shows when the worker creates the file.
-    if (QFile::exists(path))
-        QFile::remove(path);
+    // The previous file stays until the new one is complete (see
+    // csv::writeFile): nothing is removed here.
     auto *worker = new TDataSetExportThread(dataset, path, nullptr); // frees itself when it ends
     exportThread = worker;
     m_exports.removeAll(nullptr);

@@ -26,6 +26,8 @@ QString fileErrorText(int errorNumber, const QString &systemText)
         return u"le nom désigne un dossier"_s;
     case ENAMETOOLONG:
         return u"nom de fichier trop long"_s;
+    case EFBIG:
+        return u"taille de fichier maximale atteinte"_s;
     case EIO:
         return u"erreur d'entrée-sortie"_s;
     case 0:

@@ -4,15 +4,10 @@
 #include "DataSource.h"
 #include "DatabaseError.h"
 #include "Dataset.h"
-#include "FileError.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
-#include <cerrno>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -205,21 +200,9 @@ void TDataSetExportThread::Execute()
             });
             m_haveRows = true;
         }
-        QFile file(FNomFichier);
-        errno = 0;
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            const int error = errno;
-            const QString reason = error == ENOENT && !QFileInfo(FNomFichier).absoluteDir().exists()
-                                       ? u"le dossier n'existe pas"_s
-                                       : kelvane::fileErrorText(error, file.errorString());
-            fail(u"impossible de créer le fichier (%1)"_s.arg(reason));
-        } else {
-            QString error;
-            const bool written = kelvane::csv::write(m_rows, file, &m_stop, &error);
-            file.close();
-            if (!written)
-                fail(error);
-        }
+        QString error;
+        if (!kelvane::csv::writeFile(m_rows, FNomFichier, &m_stop, &error))
+            fail(error);
     } catch (const DatabaseError &e) {
         fail(e.text());
     }

@@ -42,10 +42,12 @@ private Q_SLOTS:
     void documentPath_data();
     void documentPath();
     void opensThroughInstalledLauncherOnce();
-    void xdgMissingFileFails();
+    void hostileLinks_data();
+    void hostileLinks();
+    void xdgNotARegularFileFails();
     void xdgMissingLauncherFails();
-    void xdgExitCode_data();
-    void xdgExitCode();
+    void xdgExitCodeIgnored_data();
+    void xdgExitCodeIgnored();
 
 private:
     QTemporaryDir m_dir;
@@ -100,18 +102,62 @@ void TstDocumentOpener::opensThroughInstalledLauncherOnce()
     QCOMPARE(failures, 1);
 }
 
-void TstDocumentOpener::xdgMissingFileFails()
+// Links from the database are untrusted: only files under doc, reached
+// without climbing out of it, are handed to the desktop.
+void TstDocumentOpener::hostileLinks_data()
 {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("handedOver");
+    QTest::newRow("plain") << u"A"_s << true;
+    QTest::newRow("sub-folder") << u"sous/B"_s << true;
+    QTest::newRow("down and back up") << u"sous/../A"_s << true;
+    QTest::newRow("dot parts") << u"./sous/./B"_s << true;
+    QTest::newRow("parent") << u"../outside/secret"_s << false;
+    QTest::newRow("parent after a folder") << u"sous/../../outside/secret"_s << false;
+    QTest::newRow("deep climb") << u"sous/../../../../../../etc/passwd"_s << false;
+    QTest::newRow("absolute") << u"/etc/passwd"_s << false;
+    QTest::newRow("back-slash parent") << u"..\\outside\\secret"_s << false;
+}
+
+void TstDocumentOpener::hostileLinks()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, handedOver);
+    QVERIFY(QDir().mkpath(u"doc/sous"_s));
+    QVERIFY(QDir().mkpath(u"outside"_s));
+    writeFile(u"doc/A.pdf"_s, "%PDF");
+    writeFile(u"doc/sous/B.pdf"_s, "%PDF");
+    writeFile(u"outside/secret.pdf"_s, "%PDF");
+    QStringList opened;
+    setDesktopLauncher(std::make_unique<RecordingLauncher>(&opened));
+    int failures = 0;
+    openDocumentFile(kelvane::documentPath(link), [&] { ++failures; });
+    QCOMPARE(opened, handedOver ? QStringList{kelvane::documentPath(link)} : QStringList{});
+    QCOMPARE(failures, handedOver ? 0 : 1);
+}
+
+// Only a regular file is handed to the desktop; anything else fails at once.
+void TstDocumentOpener::xdgNotARegularFileFails()
+{
+    QTemporaryDir bin;
+    const QString log = bin.filePath(u"args"_s);
+    writeFile(bin.filePath(u"xdg-open"_s), u"#!/bin/sh\ntouch '%1'\n"_s.arg(log).toUtf8(),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const PathOverride path(bin.path() + u":/usr/bin:/bin"_s);
+    QVERIFY(QDir().mkpath(u"doc/dossier.pdf"_s));
+    QVERIFY(QFile::link(u"/dev/zero"_s, u"doc/zero.pdf"_s));
     XdgLauncher launcher;
     int failures = 0;
     launcher.open(kelvane::documentPath(u"absent"_s), [&] { ++failures; });
-    QCOMPARE(failures, 1);
-    QCOMPARE(launcher.running(), 0);
+    launcher.open(kelvane::documentPath(u"dossier"_s), [&] { ++failures; });
+    launcher.open(kelvane::documentPath(u"zero"_s), [&] { ++failures; });
+    QCOMPARE(failures, 3);
 
     // No doc folder at all under the working directory.
     QVERIFY(QDir(u"doc"_s).removeRecursively());
     launcher.open(kelvane::documentPath(u"absent"_s), [&] { ++failures; });
-    QCOMPARE(failures, 2);
+    QCOMPARE(failures, 4);
+    QVERIFY(!QFile::exists(log));
 }
 
 void TstDocumentOpener::xdgMissingLauncherFails()
@@ -122,42 +168,45 @@ void TstDocumentOpener::xdgMissingLauncherFails()
     XdgLauncher launcher;
     int failures = 0;
     launcher.open(kelvane::documentPath(u"A"_s), [&] { ++failures; });
-    QTRY_COMPARE(failures, 1);
-    QTRY_COMPARE(launcher.running(), 0);
+    // Reported before open() returns: nothing comes later.
+    QCOMPARE(failures, 1);
 }
 
-void TstDocumentOpener::xdgExitCode_data()
+void TstDocumentOpener::xdgExitCodeIgnored_data()
 {
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<int>("failures");
-    QTest::newRow("success") << 0 << 0;
-    QTest::newRow("no application") << 3 << 1;
-    QTest::newRow("file not found") << 2 << 1;
+    QTest::newRow("success") << 0;
+    QTest::newRow("no application") << 3;
+    QTest::newRow("viewer failed later") << 1;
 }
 
-void TstDocumentOpener::xdgExitCode()
+void TstDocumentOpener::xdgExitCodeIgnored()
 {
     QFETCH(int, exitCode);
-    QFETCH(int, failures);
     // A stand-in xdg-open that notes its arguments: one argument, the path
-    // exactly, whatever characters it holds (no shell in between).
+    // exactly, whatever characters it holds (no shell in between). Its exit
+    // code, which on some desktops is the viewer's, is not waited for.
     QTemporaryDir bin;
     const QString log = bin.filePath(u"args"_s);
     writeFile(bin.filePath(u"xdg-open"_s),
-              u"#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '%1'\nexit %2\n"_s.arg(log).arg(exitCode).toUtf8(),
+              u"#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '%1.part'\nmv '%1.part' '%1'\nexit %2\n"_s.arg(log)
+                  .arg(exitCode)
+                  .toUtf8(),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString link = u"l'avis $HOME; \"n° 3\" "_s;
     writeFile(kelvane::documentPath(link), "%PDF");
     const PathOverride path(bin.path() + u":/usr/bin:/bin"_s);
 
-    XdgLauncher launcher;
-    int seen = 0;
-    launcher.open(kelvane::documentPath(link), [&] { ++seen; });
-    QTRY_COMPARE(launcher.running(), 0);
-    QCOMPARE(seen, failures);
+    int failures = 0;
+    {
+        XdgLauncher launcher;
+        launcher.open(kelvane::documentPath(link), [&] { ++failures; });
+    } // the opener runs on without the launcher
+    QTRY_VERIFY(QFile::exists(log));
     QFile args(log);
     QVERIFY(args.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(args.readAll()), u"1|"_s + kelvane::documentPath(link) + u"|"_s);
+    QCOMPARE(failures, 0);
 }
 
 QTEST_MAIN(TstDocumentOpener)

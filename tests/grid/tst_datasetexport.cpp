@@ -12,6 +12,9 @@
 #include <QMessageBox>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 using namespace kelvane;
 
@@ -26,6 +29,42 @@ QByteArray contents(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
 }
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The files of a folder: an export leaves its file or nothing, never a
+// temporary file beside it.
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Writes in this process fail once a file reaches the given size, as on a
+// full disk, for the life of this object.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN); // EFBIG instead of the signal
+        const rlimit limit{bytes, m_saved.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
 
 } // namespace
 
@@ -49,6 +88,7 @@ private Q_SLOTS:
     void baseThreadOpensTheDataset_data();
     void baseThreadOpensTheDataset();
     void stopBeforeTheFirstRecord();
+    void failureKeepsThePreviousFile();
     void closingTheGridWaitsForItsExports();
     void applicationEndWaitsForExports();
 
@@ -272,7 +312,37 @@ void TestDatasetExport::stopBeforeTheFirstRecord()
     worker->start();
     QTRY_VERIFY(ended);
     QCOMPARE(failure, u"export interrompu"_s);
-    QCOMPARE(contents(path), GridTestDatabase::exportedFile({GridTestDatabase::exportedHeader()}));
+    // A stopped export leaves nothing behind.
+    QCOMPARE(contents(path), QByteArray("<absent>"));
+    QVERIFY(!filesIn(m_out.path()).contains(u"arrete.csv"_s));
+}
+
+// A disk that fills up half-way: the previous file is still there, whole,
+// nothing else is left in the folder, and the user is told why.
+void TestDatasetExport::failureKeepsThePreviousFile()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"précédent.csv"_s);
+    const QByteArray previous = "ancien;contenu\r\n";
+    writeFile(path, previous);
+    QVERIFY(fullFile().size() > 300);
+    {
+        const FileSizeLimit full(300);
+        m_grid->exportToFile(path);
+        QTRY_COMPARE(m_grid->Row2BackColor(), red);
+    }
+    QCOMPARE(contents(path), previous);
+    QCOMPARE(filesIn(folder.path()), QStringList{u"précédent.csv"_s});
+    QMessageBox *box = m_grid->findChild<QMessageBox *>();
+    QVERIFY(box);
+    QCOMPARE(box->text(), u"L'export vers « %1 » a échoué : écriture impossible (taille de fichier maximale "
+                          "atteinte)."_s.arg(path));
+
+    // The same export with room enough replaces the file.
+    m_grid->exportToFile(path);
+    QTRY_COMPARE(m_grid->Row2BackColor(), green);
+    QCOMPARE(contents(path), fullFile());
+    QCOMPARE(filesIn(folder.path()), QStringList{u"précédent.csv"_s});
 }
 
 void TestDatasetExport::closingTheGridWaitsForItsExports()
@@ -281,9 +351,9 @@ void TestDatasetExport::closingTheGridWaitsForItsExports()
     m_grid->exportToFile(path);
     m_grid.reset();
     QCOMPARE(TDataSetThread::runningCount(), 0);
+    // Stopped: no file; or finished first: the whole file.
     const QByteArray written = contents(path);
-    QVERIFY(fullFile().startsWith(written));
-    QVERIFY(written.startsWith(GridTestDatabase::exportedFile({GridTestDatabase::exportedHeader()})));
+    QVERIFY(written == "<absent>" || written == fullFile());
 }
 
 void TestDatasetExport::applicationEndWaitsForExports()
@@ -294,7 +364,8 @@ void TestDatasetExport::applicationEndWaitsForExports()
     // What the application does when it is about to quit.
     TDataSetThread::stopAll();
     QCOMPARE(TDataSetThread::runningCount(), 0);
-    QVERIFY(fullFile().startsWith(contents(path)));
+    const QByteArray written = contents(path);
+    QVERIFY(written == "<absent>" || written == fullFile());
 }
 
 QTEST_MAIN(TestDatasetExport)

@@ -11,10 +11,11 @@ namespace kelvane {
 // Referentiel.mdb of the working directory, writes the results to output as
 // the CSV export does (Windows-1252) and "count=N" to errors. A name that is
 // not one of the assistant's rubric columns, or a database error, is
-// reported on errors with a non-zero result.
-int rubricCommand(const QString &rubric, QIODevice &output, QIODevice &errors);
+// reported on errors with a non-zero result. With outputFile the results
+// go to that file instead of output.
+int rubricCommand(const QString &rubric, QIODevice &output, QIODevice &errors, const QString &outputFile = {});
 
 // The same on the process's standard streams.
-int rubricCommand(const QString &rubric);
+int rubricCommand(const QString &rubric, const QString &outputFile = {});
 
 } // namespace kelvane

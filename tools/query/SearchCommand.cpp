@@ -40,7 +40,7 @@ QList<search::Criterion> readCriteria(const QByteArray &text, const search::Fiel
 
 } // namespace
 
-int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors)
+int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors, const QString &outputFile)
 {
     try {
         TdmR module;
@@ -50,20 +50,20 @@ int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors)
         const search::SearchQueryBuilder builder(module.ConnexionBD().columnsOf(u"RTableprincip"_s));
         search::openResults(*module.SQuery, *module.SQueryCount, builder.build(criteria));
 
-        return writeResult(*module.SQuery, *module.SQueryCount, output, errors);
+        return writeResult(*module.SQuery, *module.SQueryCount, output, errors, outputFile);
     } catch (const DatabaseError &error) {
         writeLine(errors, error.text());
         return 1;
     }
 }
 
-int searchCommand()
+int searchCommand(const QString &outputFile)
 {
     QFile input, output, errors;
     if (!input.open(stdin, QIODevice::ReadOnly) || !output.open(stdout, QIODevice::WriteOnly)
         || !errors.open(stderr, QIODevice::WriteOnly))
         return 1;
-    return searchCommand(input, output, errors);
+    return searchCommand(input, output, errors, outputFile);
 }
 
 } // namespace kelvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QIODevice;
 
 namespace kelvane {
@@ -11,10 +13,11 @@ namespace kelvane {
 // the search on Referentiel.mdb of the working directory, writes the
 // results to output as the CSV export does (Windows-1252) and "count=N" to
 // errors. An unknown field, a malformed line or a database error is
-// reported on errors with a non-zero result.
-int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors);
+// reported on errors with a non-zero result. With outputFile the results
+// go to that file instead of output.
+int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors, const QString &outputFile = {});
 
 // The same on the process's standard streams.
-int searchCommand();
+int searchCommand(const QString &outputFile = {});
 
 } // namespace kelvane

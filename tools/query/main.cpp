@@ -32,7 +32,7 @@ void write(const QString &text)
     std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), stdout);
 }
 
-const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search < criteres | rubric COLONNE"_s;
+const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] < criteres | rubric COLONNE [-o FICHIER]"_s;
 
 int usage(const QString &error = {})
 {
@@ -95,7 +95,11 @@ int main(int argc, char **argv)
                                     u"Lit le référentiel du DOSSIER (ou du fichier Referentiel.mdb donné) au lieu "
                                     "du dossier courant."_s,
                                     u"DOSSIER"_s);
-    parser.addOption(folder);
+    const QCommandLineOption output(u"o"_s,
+                                    u"Écrit les résultats de search et rubric dans FICHIER, exportés comme depuis "
+                                    "une liste, au lieu de la sortie standard."_s,
+                                    u"FICHIER"_s);
+    parser.addOptions({folder, output});
     parser.addPositionalArgument(u"commande"_s, u"tables, trees, search ou rubric."_s,
                                  u"commande [argument]"_s);
     const QString error = parseCommandLine(parser, app.arguments());
@@ -103,6 +107,10 @@ int main(int argc, char **argv)
         return usage(error);
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty())
+        return usage();
+    const QString outputFile = parser.value(output);
+    if (parser.isSet(output)
+        && (outputFile.isEmpty() || (args.first() != u"search"_s && args.first() != u"rubric"_s)))
         return usage();
     if (parser.isSet(folder) && !enterReference(parser.value(folder)))
         return 1;
@@ -113,9 +121,9 @@ int main(int argc, char **argv)
         if (command == u"trees"_s && args.size() == 1)
             return trees();
         if (command == u"search"_s && args.size() == 1)
-            return searchCommand();
+            return searchCommand(outputFile);
         if (command == u"rubric"_s && args.size() == 2)
-            return rubricCommand(args.at(1));
+            return rubricCommand(args.at(1), outputFile);
         return usage();
     } catch (const DatabaseError &failure) {
         printError(failure.text());

@@ -19,8 +19,10 @@ inline constexpr char kInternal[] = "internal";
 // Exit status that goes with an ERR line.
 inline constexpr int kExitError = 2;
 
-// Options: --max-memory=<bytes> --max-seconds=<seconds>
+// Options: --max-memory=<bytes> --max-seconds=<seconds>, and --fd=<number>
+// for a file already opened by the parent (instead of a path).
 inline constexpr char kMaxMemoryOption[] = "--max-memory=";
 inline constexpr char kMaxSecondsOption[] = "--max-seconds=";
+inline constexpr char kFdOption[] = "--fd=";
 
 } // namespace kelvane::reader

@@ -53,6 +53,7 @@ SqliteSink::SqliteSink(std::int64_t maxBytes)
     sqlite3_int64 limit = maxBytes;
     sqlite3_file_control(m_db.get(), "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
     exec("PRAGMA journal_mode=OFF");
+    exec("PRAGMA temp_store=MEMORY"); // no temporary file: the sandbox forbids opening one
     exec("PRAGMA synchronous=OFF");
     exec("BEGIN");
 }

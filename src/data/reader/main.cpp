@@ -1,17 +1,21 @@
-// kelvane-mdbreader FILE [--max-memory=BYTES] [--max-seconds=SECONDS]
+// kelvane-mdbreader FILE|--fd=N [--max-memory=BYTES] [--max-seconds=SECONDS]
 //
 // Reads every user table of a Jet 4 file with libmdb and writes them, as an
 // SQLite database image, on stdout (see ReaderProtocol.h). libmdb is not
 // safe on damaged files (loops, crashes, runaway memory), so it runs only
-// here, in a process of its own, under memory and time limits.
+// here, in a process of its own, under memory, time and CPU limits, with an
+// empty environment, and, once the file is open, in a sandbox that lets it
+// do nothing but compute and answer (Sandbox.h).
 
 #include "Failure.h"
 #include "Mdb.h"
 #include "Pager.h"
 #include "ReaderProtocol.h"
+#include "Sandbox.h"
 #include "SqliteSink.h"
 #include "TableReader.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -24,8 +28,13 @@ using namespace kelvane::reader;
 
 namespace {
 
+// Test aid: once in the sandbox, try to open this file and answer with the
+// outcome instead of reading the database.
+constexpr char kProbeOpenOption[] = "--probe-open=";
+
 struct Options {
-    const char *file = nullptr;
+    std::string file;
+    const char *probeOpen = nullptr;
     std::int64_t maxMemory = std::int64_t(2) * 1024 * 1024 * 1024;
     unsigned maxSeconds = 120;
 };
@@ -39,13 +48,19 @@ Options parseOptions(int argc, char **argv)
             options.maxMemory = std::atoll(arg + std::strlen(kMaxMemoryOption));
         else if (std::strncmp(arg, kMaxSecondsOption, std::strlen(kMaxSecondsOption)) == 0)
             options.maxSeconds = unsigned(std::atoi(arg + std::strlen(kMaxSecondsOption)));
-        else if (!options.file)
+        else if (std::strncmp(arg, kFdOption, std::strlen(kFdOption)) == 0 && options.file.empty())
+            // The file the parent opened and checked, reached again through
+            // its descriptor: the same file, whatever its name now names.
+            options.file = std::string("/proc/self/fd/") + std::to_string(std::atoi(arg + std::strlen(kFdOption)));
+        else if (std::strncmp(arg, kProbeOpenOption, std::strlen(kProbeOpenOption)) == 0)
+            options.probeOpen = arg + std::strlen(kProbeOpenOption);
+        else if (options.file.empty())
             options.file = arg;
         else
             fail(kInternal, std::string("argument inattendu : ") + arg);
     }
-    if (!options.file)
-        fail(kInternal, "usage : kelvane-mdbreader FICHIER [--max-memory=OCTETS] [--max-seconds=SECONDES]");
+    if (options.file.empty())
+        fail(kInternal, "usage : kelvane-mdbreader FICHIER|--fd=N [--max-memory=OCTETS] [--max-seconds=SECONDES]");
     return options;
 }
 
@@ -67,13 +82,16 @@ void applyLimits(const Options &options)
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     // A backstop if the parent goes away: the parent enforces its own deadline.
-    if (options.maxSeconds > 0)
+    if (options.maxSeconds > 0) {
         alarm(options.maxSeconds);
+        const rlimit cpu{options.maxSeconds, options.maxSeconds + 1};
+        setrlimit(RLIMIT_CPU, &cpu);
+    }
 }
 
 // Keeps the protocol on a private copy of stdout; fd 1 goes to /dev/null
 // for libmdb's printf chatter.
-void isolateStdout()
+int isolateStdout()
 {
     const int protocol = fcntl(1, F_DUPFD_CLOEXEC, 3);
     if (protocol < 0)
@@ -84,6 +102,15 @@ void isolateStdout()
         dup2(devNull, 1);
         close(devNull);
     }
+    return protocol;
+}
+
+[[noreturn]] void probeOpen(const char *path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+        fail(kInternal, "ouverture permise");
+    fail(kInternal, std::string("ouverture refusée : ") + std::strerror(errno));
 }
 
 void copyTable(MdbCatalogEntry *entry, SqliteSink &sink)
@@ -108,15 +135,13 @@ void copyTable(MdbCatalogEntry *entry, SqliteSink &sink)
 
 int main(int argc, char **argv)
 {
-    isolateStdout();
+    const int protocol = isolateStdout();
     const Options options = parseOptions(argc, argv);
     applyLimits(options);
-    unsetenv("MDBICONV"); // UTF-8 output
-    unsetenv("MDBOPTS");
-    unsetenv("MDBPATH");
+    clearenv(); // libmdb reads MDBICONV, MDBOPTS, MDBPATH: UTF-8 output, no options
 
-    openPages(options.file);
-    MdbPtr mdb(mdb_open(options.file, MDB_NOFLAGS));
+    openPages(options.file.c_str());
+    MdbPtr mdb(mdb_open(options.file.c_str(), MDB_NOFLAGS));
     if (!mdb || !mdb->f || mdb->f->jet_version != MDB_VER_JET4)
         failDamaged("en-tête illisible");
     setDatabaseKey(mdb->f->db_key);
@@ -125,6 +150,9 @@ int main(int argc, char **argv)
         failDamaged("catalogue des tables illisible");
 
     SqliteSink sink(options.maxMemory);
+    enterSandbox(protocol);
+    if (options.probeOpen)
+        probeOpen(options.probeOpen);
     // The catalog is read once: mdb_read_table_by_name would reread it and
     // free the entries earlier tables point to.
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
