@@ -3,6 +3,7 @@
 #include "CatalogueTreeModel.h"
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "FindCommand.h"
 #include "RubricCommand.h"
 #include "SearchCommand.h"
 #include "TableDump.h"
@@ -28,7 +29,7 @@ void write(const QString &text)
 
 int usage()
 {
-    std::fputs("usage: kelvane-query tables | trees | search < criteria | rubric COLUMN\n", stderr);
+    std::fputs("usage: kelvane-query tables | trees | search < criteria | rubric COLUMN | find TEXT\n", stderr);
     return 2;
 }
 
@@ -76,6 +77,8 @@ int main(int argc, char **argv)
             return searchCommand();
         if (command == u"rubric"_s && args.size() == 2)
             return rubricCommand(args.at(1));
+        if (command == u"find"_s && args.size() == 2)
+            return findCommand(args.at(1));
         return usage();
     } catch (const DatabaseError &error) {
         std::fprintf(stderr, "%s\n", error.text().toUtf8().constData());
