@@ -211,6 +211,8 @@ IndexSummary updateIndex(const QString &referenceFolder, const QStringList &link
 
     if (!writer.finish())
         summary.error = indexFailure(writer.failure());
+    else if (summary.read > 0 || summary.removed > 0)
+        index.checkpoint();
     summary.stopped = stop && stop->load() && next < int(toRead.size());
     return summary;
 }

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 namespace kelvane::fulltext {
 
 // One document found by the quick search.
@@ -42,6 +45,8 @@ public:
 
 private:
     bool ensureIndex();
+    void followIndex();
+    const std::vector<int> &textPages(const QString &word);
     qint64 fileIdOf(int document);
 
     QList<Document> m_documents;
@@ -49,6 +54,11 @@ private:
     MetadataIndex m_metadata;
     QString m_indexPath;
     TextIndex m_index;
+    // What was read of the index, kept while it does not change: typing a
+    // word asks again for the words before it.
+    qint64 m_indexVersion = -3;
+    std::vector<std::pair<qint64, int>> m_documentsByFile; // (file id, document) by file id
+    QHash<QString, std::vector<int>> m_textPages;           // word → first page per document (0: none)
 };
 
 } // namespace kelvane::fulltext

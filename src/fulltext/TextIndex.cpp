@@ -192,6 +192,11 @@ bool TextIndex::commitBatch()
     return exec("COMMIT");
 }
 
+void TextIndex::checkpoint()
+{
+    exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
 QHash<QString, IndexedFile> TextIndex::files() const
 {
     QHash<QString, IndexedFile> files;
@@ -259,9 +264,9 @@ bool TextIndex::putFile(const QString &path, qint64 size, qint64 modified, FileS
     return true;
 }
 
-QHash<qint64, int> TextIndex::firstPages(const QString &prefix) const
+std::vector<std::pair<qint64, int>> TextIndex::firstPages(const QString &prefix) const
 {
-    QHash<qint64, int> pages;
+    std::vector<std::pair<qint64, int>> pages;
     if (!m_db)
         return pages;
     const SqliteStatement statement = prepare(m_db.get(), "SELECT rowid FROM pages WHERE pages MATCH ?");
@@ -274,38 +279,38 @@ QHash<qint64, int> TextIndex::firstPages(const QString &prefix) const
         const qint64 rowid = sqlite3_column_int64(statement.get(), 0);
         if (rowid >> 16 != previous) {
             previous = rowid >> 16;
-            pages.insert(previous, int(rowid & 0xFFFF) + 1);
+            pages.emplace_back(previous, int(rowid & 0xFFFF) + 1);
         }
     }
     return pages;
 }
 
-QString TextIndex::extract(qint64 fileId, int page, const QStringList &words) const
+QString TextIndex::pageText(qint64 fileId, int page) const
 {
-    if (!m_db || page < 1 || words.isEmpty())
+    if (!m_db || page < 1 || page > kMaxPages + 1)
         return {};
-    const SqliteStatement statement = prepare(
-        m_db.get(), "SELECT snippet(pages, 0, '', '', '…', 12) FROM pages WHERE pages MATCH ? AND rowid = ?");
+    const SqliteStatement statement = prepare(m_db.get(), "SELECT body FROM pages WHERE rowid = ?");
     if (!statement)
         return {};
-    QStringList terms;
-    for (const QString &word : words)
-        terms.append(prefixTerm(word));
-    bindText(statement.get(), 1, terms.join(u" OR "_s));
-    sqlite3_bind_int64(statement.get(), 2, pageRowid(fileId, page - 1));
+    sqlite3_bind_int64(statement.get(), 1, pageRowid(fileId, page - 1));
     if (sqlite3_step(statement.get()) != SQLITE_ROW)
         return {};
-    return columnText(statement.get(), 0).simplified();
+    return columnText(statement.get(), 0);
+}
+
+qint64 TextIndex::version() const
+{
+    const SqliteStatement version = m_db ? prepare(m_db.get(), "PRAGMA data_version") : SqliteStatement();
+    if (version && sqlite3_step(version.get()) == SQLITE_ROW)
+        return sqlite3_column_int64(version.get(), 0);
+    return -2;
 }
 
 const QHash<QString, qint64> &TextIndex::fileIds()
 {
     if (!m_db)
         return m_fileIds;
-    const SqliteStatement version = prepare(m_db.get(), "PRAGMA data_version");
-    qint64 current = -2;
-    if (version && sqlite3_step(version.get()) == SQLITE_ROW)
-        current = sqlite3_column_int64(version.get(), 0);
+    const qint64 current = version();
     if (current == m_fileIdsVersion && current != -2)
         return m_fileIds;
     m_fileIds.clear();

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 namespace kelvane::fulltext {
 
 // What became of a file when it was last read.
@@ -46,17 +49,21 @@ public:
     // Writing. Every change runs inside a batch; a batch is one transaction.
     bool beginBatch();
     bool commitBatch();
+    // Moves the write-ahead log into the file, so that the cache holds one file at rest.
+    void checkpoint();
     QHash<QString, IndexedFile> files() const;
     bool putFile(const QString &path, qint64 size, qint64 modified, FileStatus status, const QStringList &pages);
     bool removeFile(qint64 id);
 
     // Searching. The first page (from 1) of each file holding a word that
-    // begins with prefix (a folded word).
-    QHash<qint64, int> firstPages(const QString &prefix) const;
-    // A short passage of a page around the first of words it holds.
-    QString extract(qint64 fileId, int page, const QStringList &words) const;
+    // begins with prefix (a folded word), as (file id, page) by file id.
+    std::vector<std::pair<qint64, int>> firstPages(const QString &prefix) const;
+    // The text of a page (from 1) of a file.
+    QString pageText(qint64 fileId, int page) const;
     // File ids by path; reread only after the index changed.
     const QHash<QString, qint64> &fileIds();
+    // Changes whenever another connection changed the index.
+    qint64 version() const;
 
     QString lastError() const;
 

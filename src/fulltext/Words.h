@@ -15,4 +15,8 @@ QStringList foldedWords(const QString &text);
 // The folded words of a query, each once, in order; empty for a blank query.
 QStringList queryWords(const QString &query);
 
+// A few words of text around the first word that begins with one of words
+// (folded words), "…" marking cut ends; empty when no word of text does.
+QString passageAround(const QString &text, const QStringList &words);
+
 } // namespace kelvane::fulltext

@@ -105,7 +105,7 @@ void TestIndexUpdate::unlinkedFileIsNotIndexed()
     TextIndex index;
     QVERIFY(index.openForReading(m_index));
     QCOMPARE(index.fileIds().keys(), QStringList{u"doc/a.pdf"_s});
-    QVERIFY(index.firstPages(u"orphelins"_s).isEmpty());
+    QVERIFY(index.firstPages(u"orphelins"_s).empty());
 }
 
 void TestIndexUpdate::followsAddedChangedAndRemovedFiles()
