@@ -4,6 +4,7 @@
 #include "QuickSearch.h"
 #include "TestPdf.h"
 #include "TextIndex.h"
+#include "Words.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void rule_data();
     void rule();
     void extractShowsTheMatch();
+    void passage_data();
+    void passage();
     void metadataBeforeAnyIndex();
 
 private:
@@ -106,6 +109,32 @@ void TestQuickSearch::extractShowsTheMatch()
     QCOMPARE(hits.first().page, 2);
     QVERIFY2(hits.first().extract.contains(u"précontraint"_s), qPrintable(hits.first().extract));
     QCOMPARE(search.extract(hits.first(), u"precontraint"_s), hits.first().extract);
+}
+
+void TestQuickSearch::passage_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("passage");
+
+    QString numbered;
+    for (int i = 1; i <= 40; ++i)
+        numbered += u"m%1 "_s.arg(i);
+    QTest::newRow("cut on both sides") << numbered << u"m20"_s
+                                       << u"…m14 m15 m16 m17 m18 m19 m20 m21 m22 m23 m24 m25 m26 m27 m28 m29 m30 m31 m32 m33 m34…"_s;
+    QTest::newRow("at the start") << u"Poutre en  béton\narmé, voir p. 3."_s << u"poutre"_s
+                                  << u"Poutre en béton armé, voir p. 3."_s;
+    QTest::newRow("first of the words, accents ignored") << u"Un mur. Un PLÂTRE puis un mur."_s
+                                                         << u"platre mur"_s << u"Un mur. Un PLÂTRE puis un mur."_s;
+    QTest::newRow("inside a word is not a match") << u"Le terrain"_s << u"rain"_s << QString();
+}
+
+void TestQuickSearch::passage()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, query);
+    QFETCH(QString, passage);
+    QCOMPARE(passageAround(text, queryWords(query)), passage);
 }
 
 void TestQuickSearch::metadataBeforeAnyIndex()
