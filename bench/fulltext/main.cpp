@@ -1,6 +1,6 @@
 // The quick search's text index against pdftotext, and its latency.
 //
-//   kelvane-bench-fulltext [--pdfs N] [--pages P] [--rounds R] [--documents D]
+//   kelvane-bench-fulltext [--pdfs N] [--pages P] [--rounds R] [--documents D] [--latency-only]
 //
 // 1. Indexing throughput: N generated PDFs of P pages each, indexed from an
 //    empty cache by updateIndex (two extractor processes), against
@@ -290,36 +290,45 @@ void latency(int documentCount)
                 qlonglong(documents.size()), double(QFileInfo(indexPath).size()) / 1e6,
                 double(timer.elapsed()) / 1000);
 
+    // Typed letter by letter, as in the window: the words before the last
+    // one were asked for at earlier keystrokes. Each round starts from a new
+    // search object, so nothing is reused from an earlier round.
     const QStringList phrases = {u"beton arme"_s, u"nf en 1992"_s, u"isolation thermique"_s, u"charpente"_s,
                                  u"zzz"_s};
+    constexpr int kRounds = 5;
     for (const bool withText : {false, true}) {
-        timer.restart();
-        QuickSearch search(documents, withText ? indexPath : work.filePath(u"none.sqlite"_s));
-        const double buildMs = double(timer.nsecsElapsed()) / 1e6;
-        std::printf("  %s (fields indexed in memory in %.0f ms); per keystroke, first 50 extracts, median of 5:\n",
-                    withText ? "fields and text" : "fields only", buildMs);
+        std::vector<std::vector<std::vector<double>>> times(std::size_t(phrases.size()));
+        std::vector<qsizetype> found(std::size_t(phrases.size()));
+        double buildMs = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            timer.restart();
+            QuickSearch search(documents, withText ? indexPath : work.filePath(u"none.sqlite"_s));
+            buildMs = double(timer.nsecsElapsed()) / 1e6;
+            for (qsizetype p = 0; p < phrases.size(); ++p) {
+                const QString &phrase = phrases.at(p);
+                times[std::size_t(p)].resize(std::size_t(phrase.size()));
+                for (qsizetype length = 1; length <= phrase.size(); ++length) {
+                    const QString typed = phrase.left(length);
+                    timer.restart();
+                    found[std::size_t(p)] = search.find(typed, 50).size();
+                    times[std::size_t(p)][std::size_t(length - 1)].push_back(double(timer.nsecsElapsed()) / 1e6);
+                }
+            }
+        }
+        std::printf("  %s (fields indexed in memory in %.0f ms); per keystroke, first 50 extracts, median of %d:\n",
+                    withText ? "fields and text" : "fields only", buildMs, kRounds);
         std::vector<double> all;
-        for (const QString &phrase : phrases) {
+        for (qsizetype p = 0; p < phrases.size(); ++p) {
             QString timings;
             double worst = 0;
-            qsizetype found = 0;
-            for (qsizetype length = 1; length <= phrase.size(); ++length) {
-                const QString typed = phrase.left(length);
-                if (typed.endsWith(u' '))
-                    continue;
-                std::vector<double> runs;
-                for (int r = 0; r < 5; ++r) {
-                    timer.restart();
-                    found = search.find(typed, 50).size();
-                    runs.push_back(double(timer.nsecsElapsed()) / 1e6);
-                }
+            for (const std::vector<double> &runs : times[std::size_t(p)]) {
                 const double ms = median(runs);
                 all.push_back(ms);
                 worst = std::max(worst, ms);
                 timings += QString::number(ms, 'f', 1) + u' ';
             }
-            std::printf("    %-22s max %6.1f ms  (%s) %lld found\n", qPrintable(u'"' + phrase + u'"'), worst,
-                        qPrintable(timings.trimmed()), qlonglong(found));
+            std::printf("    %-22s max %6.1f ms  (%s) %lld found\n", qPrintable(u'"' + phrases.at(p) + u'"'), worst,
+                        qPrintable(timings.trimmed()), qlonglong(found[std::size_t(p)]));
         }
         std::printf("    all keystrokes: median %.1f ms, max %.1f ms\n", median(all),
                     *std::max_element(all.begin(), all.end()));
@@ -352,7 +361,9 @@ int main(int argc, char **argv)
         return runPdftotext(args.value(1), args.value(2).toInt(), args.value(3));
     }
     QGuiApplication app(argc, argv);
-    indexing(intOption(args, u"--pdfs"_s, 200), intOption(args, u"--pages"_s, 10), intOption(args, u"--rounds"_s, 5));
+    if (!args.contains(u"--latency-only"_s))
+        indexing(intOption(args, u"--pdfs"_s, 200), intOption(args, u"--pages"_s, 10),
+                 intOption(args, u"--rounds"_s, 5));
     latency(intOption(args, u"--documents"_s, 100000));
     return 0;
 }
