@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "FindCommand.h"
 #include "ReferenceLocation.h"
 #include "RubricCommand.h"
 #include "SearchCommand.h"
@@ -32,7 +33,7 @@ void write(const QString &text)
     std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), stdout);
 }
 
-const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] < criteres | rubric COLONNE [-o FICHIER]"_s;
+const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] < criteres | rubric COLONNE [-o FICHIER] | find TEXTE"_s;
 
 int usage(const QString &error = {})
 {
@@ -90,7 +91,8 @@ int main(int argc, char **argv)
                                      "  tables          le contenu des tables\n"
                                      "  trees           les trois catalogues\n"
                                      "  search          la recherche décrite sur l'entrée standard\n"
-                                     "  rubric COLONNE  les documents d'une rubrique"_s);
+                                     "  rubric COLONNE  les documents d'une rubrique\n"
+                                     "  find TEXTE      la recherche rapide (intitulés, références, mots clés, texte des PDF)"_s);
     const QCommandLineOption folder(u"C"_s,
                                     u"Lit le référentiel du DOSSIER (ou du fichier Referentiel.mdb donné) au lieu "
                                     "du dossier courant."_s,
@@ -100,7 +102,7 @@ int main(int argc, char **argv)
                                     "une liste, au lieu de la sortie standard."_s,
                                     u"FICHIER"_s);
     parser.addOptions({folder, output});
-    parser.addPositionalArgument(u"commande"_s, u"tables, trees, search ou rubric."_s,
+    parser.addPositionalArgument(u"commande"_s, u"tables, trees, search, rubric ou find."_s,
                                  u"commande [argument]"_s);
     const QString error = parseCommandLine(parser, app.arguments());
     if (!error.isEmpty())
@@ -124,6 +126,8 @@ int main(int argc, char **argv)
             return searchCommand(outputFile);
         if (command == u"rubric"_s && args.size() == 2)
             return rubricCommand(args.at(1), outputFile);
+        if (command == u"find"_s && args.size() == 2)
+            return findCommand(args.at(1));
         return usage();
     } catch (const DatabaseError &failure) {
         printError(failure.text());

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ExtractionLimits.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QProcess;
+
+namespace kelvane::fulltext {
+
+struct PdfText {
+    QStringList pages;  // the text of each page, in order
+    QString error;      // French reason when the file could not be read
+    bool ok() const { return error.isEmpty(); }
+};
+
+// One kelvane-pdftext child, kept for file after file and started again
+// after a file that crashed it or ran out of time. Not thread-safe: one per
+// thread.
+class PdfTextProcess {
+public:
+    explicit PdfTextProcess(const ExtractionLimits &limits = {});
+    ~PdfTextProcess();
+    PdfTextProcess(const PdfTextProcess &) = delete;
+    PdfTextProcess &operator=(const PdfTextProcess &) = delete;
+
+    PdfText extract(const QByteArray &pdf);
+
+private:
+    bool ensureStarted(QString *error);
+    void discard();
+
+    ExtractionLimits m_limits;
+    std::unique_ptr<QProcess> m_process;
+};
+
+// Path of the extractor executable (beside the running program).
+QString pdfTextExecutablePath();
+
+} // namespace kelvane::fulltext

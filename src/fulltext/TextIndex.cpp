@@ -1,0 +1,325 @@
+#include "TextIndex.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvane::fulltext {
+
+namespace {
+
+constexpr int kApplicationId = 0x4B4C5654; // "KLVT"
+constexpr int kVersion = 1;
+
+constexpr char kFilesSql[] = "CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
+                             "size INTEGER NOT NULL, modified INTEGER NOT NULL, status INTEGER NOT NULL)";
+constexpr char kPagesSql[] = "CREATE VIRTUAL TABLE pages USING fts5(body, "
+                             "tokenize = 'unicode61 remove_diacritics 2', prefix = '1 2 3')";
+
+// Everything the two statements above create, and nothing else.
+const QSet<QString> &schemaNames()
+{
+    static const QSet<QString> names{u"files"_s,         u"sqlite_autoindex_files_1"_s, u"pages"_s,
+                                     u"pages_data"_s,    u"pages_idx"_s,                u"pages_content"_s,
+                                     u"pages_docsize"_s, u"pages_config"_s};
+    return names;
+}
+
+QString columnText(sqlite3_stmt *statement, int column)
+{
+    const auto *data = static_cast<const char16_t *>(sqlite3_column_text16(statement, column));
+    if (!data)
+        return {};
+    return QString::fromUtf16(data, sqlite3_column_bytes16(statement, column) / 2);
+}
+
+SqliteStatement prepare(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
+        return {};
+    return SqliteStatement(raw);
+}
+
+void bindText(sqlite3_stmt *statement, int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+qint64 pageRowid(qint64 fileId, int pageIndex)
+{
+    return (fileId << 16) | pageIndex;
+}
+
+// A word as an FTS5 prefix query: only letters and digits reach here, the
+// quotes keep FTS5 from reading a word such as "and" as an operator.
+QString prefixTerm(const QString &word)
+{
+    QString quoted = word;
+    quoted.replace(u'"', u"\"\""_s);
+    return u'"' + quoted + u"\"*"_s;
+}
+
+void removeIndexFiles(const QString &path)
+{
+    for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s, u"-journal"_s})
+        QFile::remove(path + suffix);
+}
+
+} // namespace
+
+QString TextIndex::pathFor(const QString &referenceFolder)
+{
+    QString folder = QFileInfo(referenceFolder).canonicalFilePath();
+    if (folder.isEmpty())
+        folder = QFileInfo(referenceFolder).absoluteFilePath();
+    const QByteArray key = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache + u"/kelvane/fulltext/"_s + QString::fromLatin1(key) + u".sqlite"_s;
+}
+
+bool TextIndex::open(const QString &path, int flags)
+{
+    m_db.reset();
+    m_fileIds.clear();
+    m_fileIdsVersion = -1;
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    SqliteDb db(raw);
+    if (rc != SQLITE_OK)
+        return false;
+    // Our own file, read as any file from outside.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_busy_timeout(raw, 5000);
+    m_db = std::move(db);
+    exec("PRAGMA cell_size_check = ON");
+    return true;
+}
+
+bool TextIndex::exec(const char *sql) const
+{
+    return sqlite3_exec(m_db.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool TextIndex::hasOurSchema() const
+{
+    auto pragma = [this](const char *sql) {
+        const SqliteStatement statement = prepare(m_db.get(), sql);
+        if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW)
+            return -1;
+        return sqlite3_column_int(statement.get(), 0);
+    };
+    if (pragma("PRAGMA application_id") != kApplicationId || pragma("PRAGMA user_version") != kVersion)
+        return false;
+    const SqliteStatement statement = prepare(m_db.get(), "SELECT name, sql FROM sqlite_schema");
+    if (!statement)
+        return false;
+    QSet<QString> seen;
+    int step;
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        const QString name = columnText(statement.get(), 0);
+        const QString sql = columnText(statement.get(), 1);
+        if (!schemaNames().contains(name))
+            return false;
+        if ((name == u"files"_s && sql != QLatin1StringView(kFilesSql))
+            || (name == u"pages"_s && sql != QLatin1StringView(kPagesSql)))
+            return false;
+        seen.insert(name);
+    }
+    return step == SQLITE_DONE && seen == schemaNames();
+}
+
+bool TextIndex::createSchema()
+{
+    const QByteArray pragmas = "PRAGMA application_id = " + QByteArray::number(kApplicationId)
+        + "; PRAGMA user_version = " + QByteArray::number(kVersion) + ";";
+    return exec("PRAGMA journal_mode = WAL") && exec("BEGIN") && exec(kFilesSql) && exec(kPagesSql)
+        && exec(pragmas.constData()) && exec("COMMIT");
+}
+
+bool TextIndex::openForReading(const QString &path)
+{
+    if (!QFileInfo::exists(path) || !open(path, SQLITE_OPEN_READONLY) || !hasOurSchema()) {
+        m_db.reset();
+        return false;
+    }
+    return true;
+}
+
+bool TextIndex::openForWriting(const QString &path, QString *error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
+        if (hasOurSchema() && exec("PRAGMA journal_mode = WAL"))
+            return true;
+        const SqliteStatement count = prepare(m_db.get(), "SELECT count(*) FROM sqlite_schema");
+        const bool empty = count && sqlite3_step(count.get()) == SQLITE_ROW && sqlite3_column_int(count.get(), 0) == 0;
+        if (empty && createSchema())
+            return true;
+    }
+    // Not ours, damaged or from another version: start again from nothing.
+    m_db.reset();
+    removeIndexFiles(path);
+    if (open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && createSchema())
+        return true;
+    if (error)
+        *error = u"L'index des documents « %1 » ne peut pas être créé (%2)."_s.arg(path, lastError());
+    m_db.reset();
+    return false;
+}
+
+QString TextIndex::lastError() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db.get())) : u"base non ouverte"_s;
+}
+
+bool TextIndex::beginBatch()
+{
+    return exec("BEGIN IMMEDIATE");
+}
+
+bool TextIndex::commitBatch()
+{
+    return exec("COMMIT");
+}
+
+void TextIndex::checkpoint()
+{
+    exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+QHash<QString, IndexedFile> TextIndex::files() const
+{
+    QHash<QString, IndexedFile> files;
+    const SqliteStatement statement = prepare(m_db.get(), "SELECT id, path, size, modified, status FROM files");
+    if (!statement)
+        return files;
+    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+        IndexedFile file;
+        file.id = sqlite3_column_int64(statement.get(), 0);
+        file.size = sqlite3_column_int64(statement.get(), 2);
+        file.modified = sqlite3_column_int64(statement.get(), 3);
+        file.status = sqlite3_column_int(statement.get(), 4) == int(FileStatus::Damaged) ? FileStatus::Damaged
+                                                                                        : FileStatus::Indexed;
+        files.insert(columnText(statement.get(), 1), file);
+    }
+    return files;
+}
+
+bool TextIndex::removeFile(qint64 id)
+{
+    const SqliteStatement pages = prepare(m_db.get(), "DELETE FROM pages WHERE rowid BETWEEN ? AND ?");
+    const SqliteStatement file = prepare(m_db.get(), "DELETE FROM files WHERE id = ?");
+    if (!pages || !file)
+        return false;
+    sqlite3_bind_int64(pages.get(), 1, pageRowid(id, 0));
+    sqlite3_bind_int64(pages.get(), 2, pageRowid(id, kMaxPages));
+    sqlite3_bind_int64(file.get(), 1, id);
+    return sqlite3_step(pages.get()) == SQLITE_DONE && sqlite3_step(file.get()) == SQLITE_DONE;
+}
+
+bool TextIndex::putFile(const QString &path, qint64 size, qint64 modified, FileStatus status, const QStringList &pages)
+{
+    const SqliteStatement find = prepare(m_db.get(), "SELECT id FROM files WHERE path = ?");
+    if (!find)
+        return false;
+    bindText(find.get(), 1, path);
+    if (sqlite3_step(find.get()) == SQLITE_ROW && !removeFile(sqlite3_column_int64(find.get(), 0)))
+        return false;
+    const SqliteStatement insertFile =
+        prepare(m_db.get(), "INSERT INTO files(path, size, modified, status) VALUES (?, ?, ?, ?)");
+    if (!insertFile)
+        return false;
+    bindText(insertFile.get(), 1, path);
+    sqlite3_bind_int64(insertFile.get(), 2, size);
+    sqlite3_bind_int64(insertFile.get(), 3, modified);
+    sqlite3_bind_int(insertFile.get(), 4, int(status));
+    if (sqlite3_step(insertFile.get()) != SQLITE_DONE)
+        return false;
+    const qint64 id = sqlite3_last_insert_rowid(m_db.get());
+    if (id <= 0 || id > (qint64(1) << 46))
+        return false;
+    const SqliteStatement insertPage = prepare(m_db.get(), "INSERT INTO pages(rowid, body) VALUES (?, ?)");
+    if (!insertPage)
+        return false;
+    const int count = int(qMin<qsizetype>(pages.size(), kMaxPages));
+    for (int i = 0; i < count; ++i) {
+        if (pages.at(i).trimmed().isEmpty())
+            continue; // a page without text needs no row
+        sqlite3_reset(insertPage.get());
+        sqlite3_bind_int64(insertPage.get(), 1, pageRowid(id, i));
+        bindText(insertPage.get(), 2, pages.at(i));
+        if (sqlite3_step(insertPage.get()) != SQLITE_DONE)
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::pair<qint64, int>> TextIndex::firstPages(const QString &prefix) const
+{
+    std::vector<std::pair<qint64, int>> pages;
+    if (!m_db)
+        return pages;
+    const SqliteStatement statement = prepare(m_db.get(), "SELECT rowid FROM pages WHERE pages MATCH ?");
+    if (!statement)
+        return pages;
+    bindText(statement.get(), 1, prefixTerm(prefix));
+    // Rows come in rowid order: the first row of a file is its first page.
+    qint64 previous = -1;
+    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+        const qint64 rowid = sqlite3_column_int64(statement.get(), 0);
+        if (rowid >> 16 != previous) {
+            previous = rowid >> 16;
+            pages.emplace_back(previous, int(rowid & 0xFFFF) + 1);
+        }
+    }
+    return pages;
+}
+
+QString TextIndex::pageText(qint64 fileId, int page) const
+{
+    if (!m_db || page < 1 || page > kMaxPages + 1)
+        return {};
+    const SqliteStatement statement = prepare(m_db.get(), "SELECT body FROM pages WHERE rowid = ?");
+    if (!statement)
+        return {};
+    sqlite3_bind_int64(statement.get(), 1, pageRowid(fileId, page - 1));
+    if (sqlite3_step(statement.get()) != SQLITE_ROW)
+        return {};
+    return columnText(statement.get(), 0);
+}
+
+qint64 TextIndex::version() const
+{
+    const SqliteStatement version = m_db ? prepare(m_db.get(), "PRAGMA data_version") : SqliteStatement();
+    if (version && sqlite3_step(version.get()) == SQLITE_ROW)
+        return sqlite3_column_int64(version.get(), 0);
+    return -2;
+}
+
+const QHash<QString, qint64> &TextIndex::fileIds()
+{
+    if (!m_db)
+        return m_fileIds;
+    const qint64 current = version();
+    if (current == m_fileIdsVersion && current != -2)
+        return m_fileIds;
+    m_fileIds.clear();
+    const SqliteStatement statement =
+        prepare(m_db.get(), "SELECT path, id FROM files WHERE status = 0");
+    while (statement && sqlite3_step(statement.get()) == SQLITE_ROW)
+        m_fileIds.insert(columnText(statement.get(), 0), sqlite3_column_int64(statement.get(), 1));
+    m_fileIdsVersion = current;
+    return m_fileIds;
+}
+
+} // namespace kelvane::fulltext

@@ -1,0 +1,192 @@
+// kelvane-pdftext [--max-memory=BYTES] [--max-seconds=SECONDS] [--max-pages=N]
+//                 [--max-page-bytes=BYTES] [--max-file-bytes=BYTES]
+//
+// Extracts the text of PDFs, page by page, with poppler (see
+// PdfTextProtocol.h). PDFs come from anywhere and poppler is not safe on
+// every damaged file, so it runs only here, in a process of its own, under
+// memory and time limits, reading from stdin and writing to stdout only.
+
+#include "PdfTextProtocol.h"
+
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-global.h>
+#include <poppler/cpp/poppler-page.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace kelvane::pdftext;
+
+namespace {
+
+struct Options {
+    std::int64_t maxMemory = std::int64_t(1) * 1024 * 1024 * 1024;
+    unsigned maxSeconds = 60;
+    int maxPages = 2000;
+    std::int64_t maxPageBytes = 1024 * 1024;
+    std::int64_t maxFileBytes = std::int64_t(256) * 1024 * 1024;
+};
+
+std::int64_t numberAfter(const char *arg, const char *option)
+{
+    return std::atoll(arg + std::strlen(option));
+}
+
+bool hasOption(const char *arg, const char *option)
+{
+    return std::strncmp(arg, option, std::strlen(option)) == 0;
+}
+
+Options parseOptions(int argc, char **argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (hasOption(arg, kMaxMemoryOption))
+            options.maxMemory = numberAfter(arg, kMaxMemoryOption);
+        else if (hasOption(arg, kMaxSecondsOption))
+            options.maxSeconds = unsigned(numberAfter(arg, kMaxSecondsOption));
+        else if (hasOption(arg, kMaxPagesOption))
+            options.maxPages = int(numberAfter(arg, kMaxPagesOption));
+        else if (hasOption(arg, kMaxPageBytesOption))
+            options.maxPageBytes = numberAfter(arg, kMaxPageBytesOption);
+        else if (hasOption(arg, kMaxFileBytesOption))
+            options.maxFileBytes = numberAfter(arg, kMaxFileBytesOption);
+        else {
+            std::fprintf(stderr, "kelvane-pdftext : argument inattendu : %s\n", arg);
+            std::exit(2);
+        }
+    }
+    return options;
+}
+
+void applyLimits(const Options &options)
+{
+    if (options.maxMemory > 0) {
+        const rlimit memory{rlim_t(options.maxMemory), rlim_t(options.maxMemory)};
+        setrlimit(RLIMIT_AS, &memory);
+    }
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+}
+
+// The one place where the process gives up what it does not need before it
+// reads any PDF: from here on it only reads stdin, writes stdout and
+// allocates memory. A system-call filter belongs here.
+void enterSandbox()
+{
+}
+
+void quietPoppler()
+{
+    poppler::set_debug_error_function([](const std::string &, void *) {}, nullptr);
+}
+
+bool readExactly(char *data, std::size_t size)
+{
+    while (size > 0) {
+        const std::size_t got = std::fread(data, 1, size, stdin);
+        if (got == 0)
+            return false;
+        data += got;
+        size -= got;
+    }
+    return true;
+}
+
+void writeAll(const char *data, std::size_t size)
+{
+    if (size > 0 && std::fwrite(data, 1, size, stdout) != size)
+        std::_Exit(3); // the parent went away
+}
+
+void writeText(const std::string &text)
+{
+    writeAll(text.data(), text.size());
+}
+
+void answerError(const char *code, const std::string &detail)
+{
+    writeText(std::string(kMagic) + ' ' + kErr + ' ' + code + ' ' + detail + '\n');
+    std::fflush(stdout);
+}
+
+// Cuts text to at most limit bytes without splitting a UTF-8 sequence.
+std::size_t utf8Cut(const std::vector<char> &text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return text.size();
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return end;
+}
+
+void extract(const std::vector<char> &pdf, const Options &options)
+{
+    std::unique_ptr<poppler::document> document(
+        poppler::document::load_from_raw_data(pdf.data(), int(pdf.size())));
+    if (!document) {
+        answerError(kDamaged, "structure PDF illisible");
+        return;
+    }
+    if (document->is_locked()) {
+        answerError(kLocked, "document protégé par un mot de passe");
+        return;
+    }
+    const int pages = std::max(0, std::min(document->pages(), options.maxPages));
+    writeText(std::string(kMagic) + ' ' + kPages + ' ' + std::to_string(pages) + '\n');
+    for (int i = 0; i < pages; ++i) {
+        std::vector<char> text;
+        if (std::unique_ptr<poppler::page> page(document->create_page(i)); page)
+            text = page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
+        const std::size_t size = utf8Cut(text, std::size_t(options.maxPageBytes));
+        writeText(std::to_string(size) + '\n');
+        writeAll(text.data(), size);
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const Options options = parseOptions(argc, argv);
+    applyLimits(options);
+    quietPoppler();
+    enterSandbox();
+
+    char line[32];
+    std::vector<char> pdf;
+    while (std::fgets(line, sizeof line, stdin)) {
+        char *end = nullptr;
+        const long long size = std::strtoll(line, &end, 10);
+        if (end == line || *end != '\n' || size < 0)
+            return 2; // not our protocol
+        if (size > options.maxFileBytes) {
+            // Read and drop the bytes so that the next file still lines up.
+            std::vector<char> sink(64 * 1024);
+            for (long long left = size; left > 0; left -= std::int64_t(sink.size()))
+                if (!readExactly(sink.data(), std::size_t(std::min<long long>(left, std::int64_t(sink.size())))))
+                    return 2;
+            answerError(kTooBig, "fichier trop gros");
+            continue;
+        }
+        pdf.resize(std::size_t(size));
+        if (!readExactly(pdf.data(), pdf.size()))
+            return 2;
+        // A backstop per file: the parent keeps its own deadline.
+        if (options.maxSeconds > 0)
+            alarm(options.maxSeconds);
+        extract(pdf, options);
+        alarm(0);
+    }
+    return 0;
+}

@@ -1,0 +1,203 @@
+// The text index follows the files: new, changed and removed PDFs, damaged
+// ones, ones without text or without a document, and a bad cache file.
+#include "IndexUpdate.h"
+#include "QuickSearch.h"
+#include "TestPdf.h"
+#include "TextIndex.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace kelvane::fulltext;
+
+namespace {
+
+// Moves a file's date away from the one it was indexed at, as an edit a
+// second later would.
+bool touch(const QString &path, int seconds)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite)
+        && file.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
+class TestIndexUpdate : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void damagedAndEmptyFilesAreCounted();
+    void unlinkedFileIsNotIndexed();
+    void followsAddedChangedAndRemovedFiles();
+    void badCacheIsRebuilt_data();
+    void badCacheIsRebuilt();
+    void stopFlagEndsBetweenFiles();
+
+private:
+    QStringList codesFound(const QString &query);
+    QString doc(const QString &name) const { return m_folder->filePath(u"doc/"_s + name); }
+    IndexSummary update() { return updateIndex(m_folder->path(), m_links, m_index); }
+
+    std::unique_ptr<QTemporaryDir> m_cache;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QStringList m_links;
+    QString m_index;
+};
+
+void TestIndexUpdate::init()
+{
+    m_cache = std::make_unique<QTemporaryDir>();
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_cache->isValid() && m_folder->isValid());
+    qputenv("XDG_CACHE_HOME", m_cache->path().toUtf8());
+    QVERIFY(QDir(m_folder->path()).mkdir(u"doc"_s));
+    m_index = TextIndex::pathFor(m_folder->path());
+    m_links = {u"a"_s, u"b"_s, u"c"_s};
+}
+
+QStringList TestIndexUpdate::codesFound(const QString &query)
+{
+    QList<Document> documents;
+    for (const QString &link : std::as_const(m_links))
+        documents.append({link, {}, {}, {}, {}, {}, link});
+    QuickSearch search(documents, m_index);
+    QStringList codes;
+    for (const QuickHit &hit : search.find(query, 0))
+        codes.append(search.documents().at(hit.document).code);
+    return codes;
+}
+
+void TestIndexUpdate::damagedAndEmptyFilesAreCounted()
+{
+    QVERIFY(testing::writeTextPdf(doc(u"a.pdf"_s), {u"Granulats concassés"_s}));
+    QVERIFY(testing::writeDamagedPdf(doc(u"b.pdf"_s)));
+    QVERIFY(testing::writeTextPdf(doc(u"c.pdf"_s), {QString(), QString()}));
+
+    IndexSummary summary = update();
+    QVERIFY2(summary.error.isEmpty(), qPrintable(summary.error));
+    QCOMPARE(summary.files, 3);
+    QCOMPARE(summary.read, 3);
+    QCOMPARE(summary.damaged, 1);
+    QCOMPARE(summary.damagedFiles.size(), 1);
+    QVERIFY2(summary.damagedFiles.first().startsWith(u"doc/b.pdf : "_s), qPrintable(summary.damagedFiles.first()));
+    QCOMPARE(summary.withoutText, 1);
+    QCOMPARE(codesFound(u"granulats"_s), QStringList{u"a"_s});
+
+    // Unchanged, the damaged file is not tried again but still counted.
+    summary = update();
+    QCOMPARE(summary.read, 0);
+    QCOMPARE(summary.damaged, 1);
+}
+
+void TestIndexUpdate::unlinkedFileIsNotIndexed()
+{
+    QVERIFY(testing::writeTextPdf(doc(u"a.pdf"_s), {u"Enduits"_s}));
+    QVERIFY(testing::writeTextPdf(doc(u"orphan.pdf"_s), {u"Enduits orphelins"_s}));
+    const IndexSummary summary = update();
+    QCOMPARE(summary.files, 1);
+    QCOMPARE(summary.read, 1);
+    TextIndex index;
+    QVERIFY(index.openForReading(m_index));
+    QCOMPARE(index.fileIds().keys(), QStringList{u"doc/a.pdf"_s});
+    QVERIFY(index.firstPages(u"orphelins"_s).empty());
+}
+
+void TestIndexUpdate::followsAddedChangedAndRemovedFiles()
+{
+    QVERIFY(testing::writeTextPdf(doc(u"a.pdf"_s), {u"Isolation thermique"_s}));
+    QVERIFY(testing::writeTextPdf(doc(u"b.pdf"_s), {u"Menuiseries extérieures"_s}));
+    QCOMPARE(update().read, 2);
+    QCOMPARE(codesFound(u"thermique"_s), QStringList{u"a"_s});
+
+    // Unchanged: nothing is read again.
+    IndexSummary summary = update();
+    QCOMPARE(summary.read, 0);
+    QCOMPARE(summary.removed, 0);
+
+    // Changed: its new words replace the old ones.
+    QVERIFY(testing::writeTextPdf(doc(u"a.pdf"_s), {u"Isolation acoustique"_s}));
+    QVERIFY(touch(doc(u"a.pdf"_s), 10));
+    // Added.
+    QVERIFY(testing::writeTextPdf(doc(u"c.pdf"_s), {u"Couverture en tuiles"_s}));
+    // Removed.
+    QVERIFY(QFile::remove(doc(u"b.pdf"_s)));
+    summary = update();
+    QCOMPARE(summary.read, 2);
+    QCOMPARE(summary.removed, 1);
+    QCOMPARE(summary.files, 2);
+    QVERIFY(codesFound(u"thermique"_s).isEmpty());
+    QCOMPARE(codesFound(u"acoustique"_s), QStringList{u"a"_s});
+    QVERIFY(codesFound(u"menuiseries"_s).isEmpty());
+    QCOMPARE(codesFound(u"tuiles"_s), QStringList{u"c"_s});
+
+    // A file no document links to any more leaves the index too.
+    m_links = {u"a"_s};
+    summary = update();
+    QCOMPARE(summary.removed, 1);
+    QCOMPARE(summary.read, 0);
+    TextIndex index;
+    QVERIFY(index.openForReading(m_index));
+    QCOMPARE(index.fileIds().keys(), QStringList{u"doc/a.pdf"_s});
+}
+
+void TestIndexUpdate::badCacheIsRebuilt_data()
+{
+    QTest::addColumn<QByteArray>("sql"); // run on the cache file; empty: garbage bytes instead
+    QTest::newRow("garbage bytes") << QByteArray();
+    QTest::newRow("another schema") << QByteArray("DROP TABLE files; CREATE TABLE files(x);");
+    QTest::newRow("another version")
+        << QByteArray("PRAGMA user_version = 99;");
+    QTest::newRow("an extra table") << QByteArray("CREATE TABLE extra(x);");
+    QTest::newRow("a trigger") << QByteArray(
+        "CREATE TRIGGER t AFTER INSERT ON files BEGIN DELETE FROM files; END;");
+}
+
+void TestIndexUpdate::badCacheIsRebuilt()
+{
+    QFETCH(QByteArray, sql);
+    QVERIFY(testing::writeTextPdf(doc(u"a.pdf"_s), {u"Charpente métallique"_s}));
+    QCOMPARE(update().read, 1);
+    if (sql.isEmpty()) {
+        QFile::remove(m_index + u"-wal"_s);
+        QFile::remove(m_index + u"-shm"_s);
+        QFile file(m_index);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(8192, '\xA5'));
+    } else {
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open(m_index.toUtf8().constData(), &raw), SQLITE_OK);
+        const kelvane::SqliteDb db(raw);
+        QCOMPARE(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    // A reader does not use it...
+    TextIndex reader;
+    QVERIFY(!reader.openForReading(m_index));
+    QVERIFY(codesFound(u"métallique"_s).isEmpty());
+    // ...and the next update starts again from nothing.
+    const IndexSummary summary = update();
+    QVERIFY2(summary.error.isEmpty(), qPrintable(summary.error));
+    QCOMPARE(summary.read, 1);
+    QCOMPARE(codesFound(u"métallique"_s), QStringList{u"a"_s});
+}
+
+void TestIndexUpdate::stopFlagEndsBetweenFiles()
+{
+    QVERIFY(testing::writeTextPdf(doc(u"a.pdf"_s), {u"Dallage"_s}));
+    QVERIFY(testing::writeTextPdf(doc(u"b.pdf"_s), {u"Dallage"_s}));
+    const std::atomic_bool stop{true};
+    IndexSummary summary = updateIndex(m_folder->path(), m_links, m_index, {}, &stop);
+    QVERIFY(summary.stopped);
+    QCOMPARE(summary.read, 0);
+    summary = update();
+    QVERIFY(!summary.stopped);
+    QCOMPARE(summary.read, 2);
+}
+
+QTEST_MAIN(TestIndexUpdate)
+#include "tst_indexupdate.moc"

@@ -1,0 +1,76 @@
+#include "FindCommand.h"
+
+#include "Connection.h"
+#include "CsvFormat.h"
+#include "Document.h"
+#include "IndexBuilder.h"
+#include "IndexUpdate.h"
+#include "QuickSearch.h"
+#include "ResultOutput.h"
+#include "TextIndex.h"
+#include "Words.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace kelvane::fulltext;
+
+namespace kelvane {
+
+int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress)
+{
+    if (queryWords(text).isEmpty())
+        return 0;
+    Connection connection;
+    connection.open(u"Referentiel.mdb"_s);
+    QList<Document> documents = readDocuments(connection.handle());
+
+    QStringList links;
+    links.reserve(documents.size());
+    for (const Document &document : std::as_const(documents))
+        links.append(document.link);
+    const QString folder = QDir::currentPath();
+    const QString indexPath = TextIndex::pathFor(folder);
+    bool progressShown = false;
+    const IndexSummary summary = updateIndex(folder, links, indexPath, {}, nullptr, [&](int done, int total) {
+        if (!showProgress)
+            return;
+        errors.write((u'\r' + progressText(done, total)).toUtf8());
+        progressShown = true;
+    });
+    if (progressShown)
+        errors.write("\n");
+    if (!summary.error.isEmpty())
+        writeLine(errors, summary.error);
+    for (const QString &damaged : summary.damagedFiles)
+        writeLine(errors, damaged);
+    if (summary.damaged > 0)
+        writeLine(errors, u"%1 fichier(s) PDF illisible(s) ignoré(s)."_s.arg(summary.damaged));
+
+    QuickSearch search(std::move(documents), indexPath);
+    for (const QuickHit &hit : search.find(text)) {
+        const Document &document = search.documents().at(hit.document);
+        const QStringList fields{document.code, document.reference, document.title,
+                                 hit.page > 0 ? QString::number(hit.page) : QString(), hit.extract};
+        QStringList cleaned;
+        for (const QString &field : fields)
+            cleaned.append(csv::cleaned(field));
+        writeLine(output, cleaned.join(u';'));
+    }
+    return 0;
+}
+
+int findCommand(const QString &text)
+{
+    QFile output, errors;
+    output.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    errors.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    return findCommand(text, output, errors, isatty(STDERR_FILENO) == 1);
+}
+
+} // namespace kelvane

@@ -1,0 +1,21 @@
+#pragma once
+
+class QIODevice;
+class QString;
+
+namespace kelvane {
+
+// kelvane-query find TEXT: the quick search without the window. Brings the
+// text index of the working directory's documents up to date (progress on
+// errors when showProgress), then writes one UTF-8 line per document found,
+// best first: CodeDoc;Réfdoc;IntituléDoc;page;extract, page and extract
+// empty when only the document's fields matched. Fields are written as the
+// export writes them (";" becomes ".,", CR "|", LF a blank). Files that
+// could not be read are reported on errors; they do not change the result.
+int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress);
+
+// The same on the process's standard streams, with progress when the
+// standard error is a terminal.
+int findCommand(const QString &text);
+
+} // namespace kelvane
