@@ -69,7 +69,7 @@ void TestHostileExport::initTestCase()
     kelvane::TdmR module;
     module.create();
     const QString path = m_db->folder() + u"/export.csv"_s;
-    auto *worker = new TDataSetExportThread(module.SQuery, path, nullptr);
+    auto *worker = new kelvane::TDataSetExportThread(module.SQuery, path, nullptr);
     worker->start();
     worker->join();
     m_exported = contents(path);
