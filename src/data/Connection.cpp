@@ -18,6 +18,8 @@ void Connection::open(const QString &fileName)
     if (m_lock.acquire(fileName) == SharedFileLock::Result::HeldForWriting)
         throw DatabaseError(u"Le fichier « %1 » est ouvert en écriture par un autre programme."_s
                                 .arg(fileName));
+    if (openFromCache(fileName))
+        return;
     ImportResult imported = importJet4File(fileName);
     if (!imported.ok())
         throw DatabaseError(imported.error);

@@ -17,6 +17,7 @@ public:
     SharedFileLock &operator=(const SharedFileLock &) = delete;
 
     Result acquire(const QString &path);
+    int fd() const { return m_fd; } // the locked file, -1 before a lock
 
 private:
     int m_fd = -1;

@@ -120,7 +120,8 @@ Dataset *TdmR::declareList(const QString &name, DataSource *&source, const QStri
 
 void TdmR::create(const QString &fileName)
 {
-    m_connection.open(fileName);
+    if (!m_connection.isOpen())
+        m_connection.open(fileName);
     for (Dataset *dataset : std::as_const(m_datasets))
         dataset->open();
 }

@@ -1,0 +1,62 @@
+#include "Connection.h"
+
+#include "UnicodeLike.h"
+
+#include <sqlite3.h>
+
+namespace kelvane {
+
+bool Connection::openFromCache(const QString &fileName)
+{
+    m_fileName = fileName;
+    m_keyKnown = m_lock.fd() >= 0 && StartupCache::keyOf(m_lock.fd(), &m_key);
+    if (!m_keyKnown)
+        return false;
+    std::unique_ptr<StartupCache> cache = StartupCache::find(fileName, m_key);
+    if (!cache)
+        return false;
+    const QByteArrayView image = cache->section(StartupCache::SqliteImage);
+    if (image.isEmpty())
+        return false;
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    SqliteDb db(raw);
+    if (!db)
+        return false;
+    // Used in place and read-only: the mapping stays with the cache object,
+    // which the connection keeps for as long as the database is open. Its
+    // indexes were made before it was saved.
+    auto *bytes = reinterpret_cast<unsigned char *>(const_cast<char *>(image.data()));
+    if (sqlite3_deserialize(db.get(), "main", bytes, image.size(), image.size(), SQLITE_DESERIALIZE_READONLY)
+        != SQLITE_OK)
+        return false;
+    registerUnicodeLike(db.get());
+    m_cache = std::move(cache);
+    m_db = std::move(db);
+    return true;
+}
+
+void Connection::saveStartupCache(const std::array<QByteArray, 3> &trees)
+{
+    if (!m_db || m_cache || !m_keyKnown || m_cacheWriter.joinable())
+        return;
+    sqlite3_int64 size = 0;
+    // The in-memory copy is one block that never changes after loading:
+    // the writer reads it where it is.
+    const unsigned char *image = sqlite3_serialize(m_db.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+    if (!image)
+        return;
+    m_cacheWriter = std::jthread([fileName = m_fileName, key = m_key, image, size, trees] {
+        StartupCache::write(fileName, key,
+                            {QByteArrayView(reinterpret_cast<const char *>(image), qsizetype(size)),
+                             QByteArrayView(trees[0]), QByteArrayView(trees[1]), QByteArrayView(trees[2])});
+    });
+}
+
+void Connection::waitForStartupCache()
+{
+    if (m_cacheWriter.joinable())
+        m_cacheWriter.join();
+}
+
+} // namespace kelvane
