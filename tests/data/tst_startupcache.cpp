@@ -2,7 +2,7 @@
 // file and from the cache; a damaged or stale cache is a miss. A copy of
 // kelvane-query without the reader beside it shows which: it can only
 // answer from the cache.
-#include "RubricSearch.h"
+#include "HotSpots.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #define XXH_INLINE_ALL
