@@ -34,6 +34,8 @@ function(kelvane_add_test name)
     target_link_libraries(${name} PRIVATE kelvane_options Qt6::Test ${T_LIBS})
     target_compile_definitions(${name} PRIVATE KELVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${name} COMMAND ${name})
-    set(environment QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 ${KELVANE_SANITIZER_ENVIRONMENT})
+    # Each test keeps its start-up caches to itself, inside the build tree.
+    set(environment QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache/${name}
+        ${KELVANE_SANITIZER_ENVIRONMENT})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
 endfunction()

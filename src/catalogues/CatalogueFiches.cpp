@@ -1,6 +1,6 @@
 #include "dmref.h"
 
-#include "TreeSink.h"
+#include "TreeRecord.h"
 
 namespace kelvane {
 
@@ -8,8 +8,12 @@ namespace kelvane {
 // the top level of the tree.
 void TdmR::CatalogueFiches1niv()
 {
-    m_treeFiches->clear();
-    InsertNiveau(Ftprincipe, NoNode, m_treeFiches);
+    if (replayCachedTree(StartupCache::TreeFiches, m_treeFiches))
+        return;
+    TreeRecorder recorder(m_treeFiches);
+    recorder.clear();
+    InsertNiveau(Ftprincipe, NoNode, &recorder);
+    keepBuiltTree(StartupCache::TreeFiches, recorder.record());
 }
 
 } // namespace kelvane

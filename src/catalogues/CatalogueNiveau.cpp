@@ -1,7 +1,7 @@
 #include "dmref.h"
 
 #include "DocumentCaption.h"
-#include "TreeSink.h"
+#include "TreeRecord.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +23,10 @@ void TdmR::CatalogueNiveau1niv()
         {u"NiveauDoc1"_s, NtprincipNv1}, {u"NiveauDoc2"_s, NtprincipNv2}, {u"NiveauDoc3"_s, NtprincipNv3},
         {u"NiveauDoc4"_s, NtprincipNv4}, {u"NiveauDoca"_s, NtprincipNva}, {u"NiveauDocx"_s, NtprincipNvX},
     };
-    TreeSink *tree = m_treeNiveau;
+    if (replayCachedTree(StartupCache::TreeNiveau, m_treeNiveau))
+        return;
+    TreeRecorder recorder(m_treeNiveau);
+    TreeSink *tree = &recorder;
     tree->clear();
     while (!NChapitres->eof()) {
         const QString column = NChapitres->asString(u"nomchamp"_s);
@@ -74,6 +77,7 @@ void TdmR::CatalogueNiveau1niv()
         }
         NChapitres->next();
     }
+    keepBuiltTree(StartupCache::TreeNiveau, recorder.record());
 }
 
 } // namespace kelvane

@@ -1,6 +1,6 @@
 #include "dmref.h"
 
-#include "TreeSink.h"
+#include "TreeRecord.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +26,10 @@ void TdmR::cataloguePhasage1niv()
         {u"Réalisation"_s, StprincipRE},
         {u"Livraison"_s, StprincipLv},
     };
-    TreeSink *tree = m_treePhasage;
+    if (replayCachedTree(StartupCache::TreePhasage, m_treePhasage))
+        return;
+    TreeRecorder recorder(m_treePhasage);
+    TreeSink *tree = &recorder;
     tree->clear();
     while (!SChapitres->eof()) {
         const QString column = SChapitres->asString(u"nomchamp"_s);
@@ -68,6 +71,7 @@ void TdmR::cataloguePhasage1niv()
         }
         SChapitres->next();
     }
+    keepBuiltTree(StartupCache::TreePhasage, recorder.record());
 }
 
 } // namespace kelvane

@@ -18,6 +18,8 @@ void Connection::open(const QString &fileName)
     const SharedFileLock::Result opened = m_lock.acquire(fileName);
     if (opened != SharedFileLock::Result::Locked)
         throw DatabaseError(m_lock.failureText(opened, fileName));
+    if (openFromCache(fileName))
+        return;
     ImportResult imported = importJet4File(fileName, m_lock);
     if (!imported.ok())
         throw DatabaseError(imported.error);
@@ -26,8 +28,9 @@ void Connection::open(const QString &fileName)
     indexLookupCodes();
 }
 
-void Connection::indexLookupCodes()
+QList<QByteArray> Connection::lookupIndexes() const
 {
+    QList<QByteArray> statements;
     // Every document query joins the lookup tables on their codes. Indexes
     // live in the in-memory copy only; a table or column that is missing
     // is reported by the query that needs it, not here.
@@ -35,10 +38,8 @@ void Connection::indexLookupCodes()
                                                  {u"RTypeDoc"_s, u"codeTypeDoc"_s},
                                                  {u"RTypeDocDétail"_s, u"codeTypeDocDétail"_s}};
     for (const auto &[table, column] : codes) {
-        if (!columnsOf(table).contains(column))
-            continue;
-        const QByteArray sql = u"CREATE INDEX \"%1_%2\" ON \"%1\" (\"%2\")"_s.arg(table, column).toUtf8();
-        sqlite3_exec(m_db.get(), sql.constData(), nullptr, nullptr, nullptr);
+        if (columnsOf(table).contains(column))
+            statements << u"CREATE INDEX \"%1_%2\" ON \"%1\" (\"%2\")"_s.arg(table, column).toUtf8();
     }
     // The catalogue lists and document lists choose documents by a flag and
     // their type, detailed type and order keys: a narrow index holding just
@@ -51,11 +52,17 @@ void Connection::indexLookupCodes()
     const QStringList documentColumns = columnsOf(u"RTableprincip"_s);
     for (const QString &column : narrow) {
         if (!documentColumns.contains(column))
-            return;
+            return statements;
     }
-    const QByteArray sql = (u"CREATE INDEX RTableprincip_choice ON RTableprincip (\""_s
-                            + narrow.join(u"\", \""_s) + u"\")"_s).toUtf8();
-    sqlite3_exec(m_db.get(), sql.constData(), nullptr, nullptr, nullptr);
+    statements << (u"CREATE INDEX RTableprincip_choice ON RTableprincip (\""_s + narrow.join(u"\", \""_s)
+                   + u"\")"_s).toUtf8();
+    return statements;
+}
+
+void Connection::indexLookupCodes()
+{
+    for (const QByteArray &sql : lookupIndexes())
+        sqlite3_exec(m_db.get(), sql.constData(), nullptr, nullptr, nullptr);
 }
 
 SqliteStatement Connection::prepare(const QString &sql) const

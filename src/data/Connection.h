@@ -2,6 +2,7 @@
 
 #include "SharedFileLock.h"
 #include "Sqlite.h"
+#include "StartupCache.h"
 #include "StringPool.h"
 
 #include <QHash>
@@ -9,7 +10,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <memory>
+#include <thread>
 
 namespace kelvane {
 
@@ -41,13 +44,29 @@ public:
     // Column names of a table, in the file's order (empty if no such table).
     QStringList columnsOf(const QString &table) const;
 
+    // The start-up cache the copy came from (null when the file was read).
+    const StartupCache *startupCache() const { return m_cache.get(); }
+    // After a successful first load: writes the copy and these trees to the
+    // start-up cache in the background. Nothing when the copy came from it.
+    void saveStartupCache(const std::array<QByteArray, 3> &trees);
+    // Waits for that write (the process is about to end).
+    void waitForStartupCache();
+
 private:
+    // The indexes made on the copy once it is loaded, as statements.
+    QList<QByteArray> lookupIndexes() const;
     void indexLookupCodes();
+    bool openFromCache(const QString &fileName);
 
     SharedFileLock m_lock;
+    QString m_fileName;
+    StartupCache::FileKey m_key;
+    bool m_keyKnown = false;
+    std::unique_ptr<StartupCache> m_cache; // outlives the database mapped from it
     SqliteDb m_db;
     std::shared_ptr<StringPool> m_pool;
     mutable QHash<QString, std::weak_ptr<const Snapshot>> m_runs;
+    std::jthread m_cacheWriter; // last: joined before the copy it reads goes away
 };
 
 } // namespace kelvane

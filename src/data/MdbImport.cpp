@@ -1,5 +1,6 @@
 #include "MdbImport.h"
 
+#include "UntrustedImage.h"
 #include "reader/ReaderProtocol.h"
 
 #include <QCoreApplication>
@@ -133,45 +134,6 @@ ReaderOutput readOutput(QProcess &process, const QDeadlineTimer &deadline, qint6
     return out;
 }
 
-SqliteDb openImage(ReaderOutput &out)
-{
-    sqlite3 *raw = nullptr;
-    sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    SqliteDb db(raw);
-    if (!db)
-        return {};
-    // The image comes from the process that read an untrusted file: no SQL
-    // may then corrupt it further, and no trigger or view it might hold can
-    // run (the program makes neither).
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    const qint64 size = out.imageSize;
-    // SQLite owns the buffer from here, even when it refuses it.
-    if (sqlite3_deserialize(db.get(), "main", out.image.release(), size, size,
-                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE)
-        != SQLITE_OK)
-        return {};
-    return db;
-}
-
-// The reader makes plain tables only: anything else in the image (a view,
-// a trigger, an index, a virtual table) did not come from it.
-bool onlyPlainTables(sqlite3 *db)
-{
-    sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE type <> 'table' "
-                               "OR sql IS NULL OR sql NOT LIKE 'CREATE TABLE %'",
-                           -1, &raw, nullptr)
-        != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        return false;
-    }
-    SqliteStatement statement(raw);
-    return sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_int64(raw, 0) == 0;
-}
-
 } // namespace
 
 QString readerExecutablePath()
@@ -270,10 +232,13 @@ ImportResult importJet4File(const QString &path, const SharedFileLock &file, con
         result.error = damaged(path, u"réponse incomplète du lecteur"_s);
         return result;
     }
-    result.db = openImage(out);
+    // The image comes from the process that read an untrusted file.
+    const qint64 size = out.imageSize;
+    result.db = openUntrustedImage(out.image.release(), size,
+                                   SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
     if (!result.db)
         result.error = u"La lecture du fichier « %1 » a échoué (mémoire insuffisante)."_s.arg(path);
-    else if (!onlyPlainTables(result.db.get())) {
+    else if (!holdsOnlyTables(result.db.get())) {
         result.db.reset();
         result.error = damaged(path, u"la copie lue contient autre chose que des tables"_s);
     }

@@ -119,12 +119,20 @@ Dataset *TdmR::declareList(const QString &name, DataSource *&source, const QStri
     return list;
 }
 
+void TdmR::openConnection(const QString &fileName)
+{
+    if (m_connection.isOpen())
+        return;
+    m_connection.open(fileName);
+    // Every query and builder names these, whether the copy was read from
+    // the file or from the start-up cache: a copy without one of them, or
+    // with one of another kind, is refused in words the user can act on.
+    requireSchema(m_connection, fileName);
+}
+
 void TdmR::create(const QString &fileName)
 {
-    m_connection.open(fileName);
-    // Every query below names these: a file without one of them, or with
-    // one of another kind, is refused in words the user can act on.
-    requireSchema(m_connection, fileName);
+    openConnection(fileName);
     for (Dataset *dataset : std::as_const(m_datasets))
         dataset->open();
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 namespace kelvane {
@@ -25,6 +26,12 @@ public:
     // working directory only), then every dataset in declaration order.
     // Throws DatabaseError with the text to show.
     void create(const QString &fileName = QStringLiteral("Referentiel.mdb"));
+    // Opens the connection alone; true when its start-up cache holds the
+    // three catalogue trees, which the builders then take from it without
+    // reading a dataset. For a caller that needs the trees and nothing else.
+    bool openCachedCatalogues(const QString &fileName = QStringLiteral("Referentiel.mdb"));
+    // Returns once the start-up cache written after the first build is on disk.
+    void waitForStartupCache() { m_connection.waitForStartupCache(); }
 
     const Connection &ConnexionBD() const { return m_connection; }
     Dataset *dataset(const QString &name) const;
@@ -77,8 +84,11 @@ public:
              NodeCET = NoNode, NodeEtanchJardin = NoNode;
 
 private:
+    void openConnection(const QString &fileName);
     Dataset *declare(const QString &name, DataSource *&source, const QString &sql);
     Dataset *declareList(const QString &name, DataSource *&source, const QString &selection);
+    bool replayCachedTree(int section, TreeSink *tree);
+    void keepBuiltTree(int section, const QByteArray &record);
 
     Connection m_connection;
     QList<Dataset *> m_datasets;
@@ -86,6 +96,7 @@ private:
     TreeSink *m_treeNiveau = nullptr;
     TreeSink *m_treePhasage = nullptr;
     TreeSink *m_treeFiches = nullptr;
+    std::array<QByteArray, 3> m_builtTrees; // as built on this start, for the start-up cache
 };
 
 // The one data module of the running program (null before it exists).

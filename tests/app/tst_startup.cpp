@@ -6,6 +6,7 @@
 #include "Session.h"
 #include "Splash.h"
 #include "StandardFields.h"
+#include "StartupCache.h"
 #include "Termination.h"
 #include "Tree.h"
 #include "dmref.h"
@@ -189,6 +190,9 @@ void TstStartup::refusal()
 
 void TstStartup::builderErrorShowsWindowAllTheSame()
 {
+    // The builders run on the file's data, not on the trees an earlier
+    // start left in the start-up cache.
+    QFile::remove(StartupCache::pathFor(u"Referentiel.mdb"_s));
     ModalCatcher messages;
     Session session;
     session.createDataModule();

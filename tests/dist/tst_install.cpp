@@ -20,11 +20,13 @@ struct Run {
     QString err;
 };
 
-Run run(const QString &program, const QStringList &arguments, const QString &workingDir = {})
+Run run(const QString &program, const QStringList &arguments, const QString &workingDir = {},
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     if (!workingDir.isEmpty())
         process.setWorkingDirectory(workingDir);
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     process.closeWriteChannel();
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
@@ -159,11 +161,16 @@ void TestInstall::installedToolReadsTheSampleWithTheInstalledReader()
     QVERIFY2(staged.exitCode == 0, qPrintable(staged.err));
     QCOMPARE(staged.out, built.out);
 
-    // Without its reader the installed tool cannot read: it used that one,
-    // not one of the build tree.
+    // Without its reader (and with no start-up cache to answer in its
+    // place) the installed tool cannot read: it used that one, not one of
+    // the build tree.
     const QString reader = installed(u"libexec/kelvane/kelvane-mdbreader"_s);
     QVERIFY(QFile::rename(reader, reader + u".away"_s));
-    const Run readerless = run(tool, {u"-C"_s, SampleDir, u"trees"_s});
+    const QTemporaryDir noCache;
+    QVERIFY(noCache.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CACHE_HOME"_s, noCache.path());
+    const Run readerless = run(tool, {u"-C"_s, SampleDir, u"trees"_s}, {}, environment);
     QVERIFY(QFile::rename(reader + u".away"_s, reader));
     QCOMPARE(readerless.exitCode, 1);
     QVERIFY(readerless.out.isEmpty());

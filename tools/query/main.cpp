@@ -11,6 +11,7 @@
 #include "RubricCommand.h"
 #include "SearchCommand.h"
 #include "TableDump.h"
+#include "TreeOutput.h"
 #include "dmref.h"
 
 #include <QCommandLineParser>
@@ -19,6 +20,8 @@
 #include <QStringList>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace kelvane;
@@ -62,20 +65,33 @@ int tables()
     return 0;
 }
 
+// The output written, the process ends without freeing what it is about to
+// lose anyway (the kernel releases the database lock with the descriptor).
+[[noreturn]] void endProcess(int code)
+{
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    std::fflush(stderr);
+    _exit(written ? code : 1);
+}
+
 int trees()
 {
     TdmR module;
-    module.create(DatabaseFile);
+    // A start-up cache serves the trees without reading any dataset.
+    if (!module.openCachedCatalogues(DatabaseFile))
+        module.create(DatabaseFile);
     CatalogueTreeModel niveau, phasage, fiches;
     module.setCatalogueTrees(&niveau, &phasage, &fiches);
     // Built in start-up order; printed in the order of the catalogue tabs.
     module.cataloguePhasage1niv();
     module.CatalogueNiveau1niv();
     module.CatalogueFiches1niv();
-    write(u"== Niveau Documentaire\n"_s + niveau.outline());
-    write(u"== Phasage\n"_s + phasage.outline());
-    write(u"== Fiches\n"_s + fiches.outline());
-    return 0;
+    writeOutline(u"Niveau Documentaire"_s, niveau, stdout);
+    writeOutline(u"Phasage"_s, phasage, stdout);
+    writeOutline(u"Fiches"_s, fiches, stdout);
+    std::fflush(stdout);
+    module.waitForStartupCache();
+    endProcess(0);
 }
 
 } // namespace

@@ -1,0 +1,62 @@
+#include "Connection.h"
+
+#include "UnicodeLike.h"
+#include "UntrustedImage.h"
+
+#include <sqlite3.h>
+
+namespace kelvane {
+
+bool Connection::openFromCache(const QString &fileName)
+{
+    m_fileName = fileName;
+    m_keyKnown = m_lock.fd() >= 0 && StartupCache::keyOf(m_lock.fd(), &m_key);
+    if (!m_keyKnown)
+        return false;
+    std::unique_ptr<StartupCache> cache = StartupCache::find(fileName, m_key);
+    if (!cache)
+        return false;
+    const QByteArrayView image = cache->section(StartupCache::SqliteImage);
+    if (image.isEmpty())
+        return false;
+    // Used in place and read-only: the mapping stays with the cache object,
+    // which the connection keeps for as long as the database is open. The
+    // cache is checked like the reader's image: it is a file from outside.
+    auto *bytes = reinterpret_cast<unsigned char *>(const_cast<char *>(image.data()));
+    m_db = openUntrustedImage(bytes, image.size(), SQLITE_DESERIALIZE_READONLY);
+    if (!m_db)
+        return false;
+    // Its indexes were made before it was saved, and nothing else.
+    if (!holdsOnlyTables(m_db.get(), lookupIndexes())) {
+        m_db.reset();
+        return false;
+    }
+    registerUnicodeLike(m_db.get());
+    m_cache = std::move(cache);
+    return true;
+}
+
+void Connection::saveStartupCache(const std::array<QByteArray, 3> &trees)
+{
+    if (!m_db || m_cache || !m_keyKnown || m_cacheWriter.joinable())
+        return;
+    sqlite3_int64 size = 0;
+    // The in-memory copy is one block that never changes after loading:
+    // the writer reads it where it is.
+    const unsigned char *image = sqlite3_serialize(m_db.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+    if (!image)
+        return;
+    m_cacheWriter = std::jthread([fileName = m_fileName, key = m_key, image, size, trees] {
+        StartupCache::write(fileName, key,
+                            {QByteArrayView(reinterpret_cast<const char *>(image), qsizetype(size)),
+                             QByteArrayView(trees[0]), QByteArrayView(trees[1]), QByteArrayView(trees[2])});
+    });
+}
+
+void Connection::waitForStartupCache()
+{
+    if (m_cacheWriter.joinable())
+        m_cacheWriter.join();
+}
+
+} // namespace kelvane

@@ -1,0 +1,263 @@
+#include "StartupCache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <link.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvane {
+namespace {
+
+constexpr char Magic[8] = {'K', 'L', 'V', 'C', 'A', 'C', 'H', 'E'};
+constexpr std::uint32_t FormatVersion = 1;
+constexpr std::size_t BuildIdBytes = 40;
+
+struct SpanRecord {
+    std::uint64_t offset, size, hash;
+};
+
+// Laid out with fixed-size fields only; the file is read on the machine
+// that wrote it.
+struct Header {
+    char magic[8];
+    std::uint32_t version;
+    std::uint32_t sectionCount;
+    std::uint32_t buildIdSize;
+    unsigned char buildId[BuildIdBytes];
+    std::uint32_t reserved;
+    std::uint64_t fileSize;
+    std::int64_t mtimeNs;
+    std::uint64_t inode;
+    std::uint64_t device;
+    std::uint64_t contentHash;
+    SpanRecord sections[StartupCache::SectionCount];
+    std::uint64_t headerHash; // of every byte before it
+};
+
+struct BuildId {
+    unsigned char bytes[BuildIdBytes] = {};
+    std::uint32_t size = 0;
+};
+
+// The GNU build id of the running program: a cache written by another
+// build, whose trees or copy may differ, is never used.
+const BuildId &buildId()
+{
+    static const BuildId id = [] {
+        BuildId found;
+        dl_iterate_phdr(
+            [](dl_phdr_info *info, size_t, void *data) -> int {
+                auto *out = static_cast<BuildId *>(data);
+                for (int i = 0; i < info->dlpi_phnum; ++i) {
+                    const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+                    if (ph.p_type != PT_NOTE)
+                        continue;
+                    const auto *p = reinterpret_cast<const unsigned char *>(info->dlpi_addr + ph.p_vaddr);
+                    const unsigned char *end = p + ph.p_memsz;
+                    while (p + sizeof(ElfW(Nhdr)) <= end) {
+                        ElfW(Nhdr) note;
+                        std::memcpy(&note, p, sizeof note);
+                        const unsigned char *name = p + sizeof note;
+                        const unsigned char *desc = name + ((note.n_namesz + 3) & ~3u);
+                        const unsigned char *next = desc + ((note.n_descsz + 3) & ~3u);
+                        if (next > end)
+                            break;
+                        if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4
+                            && std::memcmp(name, "GNU", 4) == 0 && note.n_descsz <= BuildIdBytes) {
+                            std::memcpy(out->bytes, desc, note.n_descsz);
+                            out->size = note.n_descsz;
+                            return 1;
+                        }
+                        p = next;
+                    }
+                }
+                return 1; // the first object is the program itself
+            },
+            &found);
+        return found;
+    }();
+    return id;
+}
+
+std::uint64_t hashOf(const void *data, std::size_t size)
+{
+    return XXH64(data, size, 0);
+}
+
+} // namespace
+
+bool StartupCache::keyOf(int databaseFd, FileKey *key)
+{
+    struct stat st{};
+    if (::fstat(databaseFd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    XXH64_state_t state;
+    XXH64_reset(&state, 0);
+    std::vector<char> buffer(std::size_t(1) << 20);
+    std::uint64_t total = 0;
+    for (;;) {
+        const ssize_t got = ::pread(databaseFd, buffer.data(), buffer.size(), off_t(total));
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        XXH64_update(&state, buffer.data(), std::size_t(got));
+        total += std::uint64_t(got);
+    }
+    if (total != std::uint64_t(st.st_size))
+        return false; // changed while read
+    key->size = total;
+    key->mtimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    key->inode = std::uint64_t(st.st_ino);
+    key->device = std::uint64_t(st.st_dev);
+    key->contentHash = XXH64_digest(&state);
+    return true;
+}
+
+QString StartupCache::pathFor(const QString &databasePath)
+{
+    const QByteArray absolute = QFileInfo(databasePath).absoluteFilePath().toUtf8();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return folder + u"/kelvane/"_s
+        + QString::number(hashOf(absolute.constData(), std::size_t(absolute.size())), 16).rightJustified(16, u'0')
+        + u".startup"_s;
+}
+
+StartupCache::StartupCache(const unsigned char *map, std::size_t mapSize, const std::array<Span, SectionCount> &spans)
+    : m_map(map), m_mapSize(mapSize), m_spans(spans)
+{
+}
+
+StartupCache::~StartupCache()
+{
+    ::munmap(const_cast<unsigned char *>(m_map), m_mapSize);
+}
+
+std::unique_ptr<StartupCache> StartupCache::find(const QString &databasePath, const FileKey &key)
+{
+    const BuildId &build = buildId();
+    if (build.size == 0)
+        return nullptr;
+    const QByteArray path = QFile::encodeName(pathFor(databasePath));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return nullptr;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) < sizeof(Header)) {
+        ::close(fd);
+        return nullptr;
+    }
+    const std::size_t size = std::size_t(st.st_size);
+    // Private and writable: the in-memory copy is used in place, and a page
+    // the engine would touch never reaches the file.
+    void *map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED)
+        return nullptr;
+    auto *bytes = static_cast<const unsigned char *>(map);
+    Header h;
+    std::memcpy(&h, bytes, sizeof h);
+    const bool headerOk = std::memcmp(h.magic, Magic, sizeof Magic) == 0 && h.version == FormatVersion
+        && h.sectionCount == SectionCount && h.headerHash == hashOf(bytes, offsetof(Header, headerHash))
+        && h.buildIdSize == build.size && std::memcmp(h.buildId, build.bytes, build.size) == 0
+        && h.fileSize == key.size && h.mtimeNs == key.mtimeNs && h.inode == key.inode && h.device == key.device
+        && h.contentHash == key.contentHash;
+    std::array<Span, SectionCount> spans;
+    bool spansOk = headerOk;
+    for (int i = 0; spansOk && i < SectionCount; ++i) {
+        const SpanRecord &r = h.sections[i];
+        spansOk = r.offset >= sizeof(Header) && r.offset <= size && r.size <= size - r.offset;
+        spans[std::size_t(i)] = {r.offset, r.size, r.hash};
+    }
+    if (!spansOk) {
+        ::munmap(map, size);
+        return nullptr;
+    }
+    return std::unique_ptr<StartupCache>(new StartupCache(bytes, size, spans));
+}
+
+QByteArrayView StartupCache::section(Section section) const
+{
+    const Span &span = m_spans[std::size_t(section)];
+    signed char &checked = m_checked[std::size_t(section)];
+    const unsigned char *data = m_map + span.offset;
+    if (checked == 0)
+        checked = hashOf(data, span.size) == span.hash ? 1 : -1;
+    if (checked < 0)
+        return {};
+    return QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(span.size));
+}
+
+bool StartupCache::write(const QString &databasePath, const FileKey &key,
+                         const std::array<QByteArrayView, SectionCount> &sections)
+{
+    const BuildId &build = buildId();
+    if (build.size == 0)
+        return false;
+    const QString finalPath = pathFor(databasePath);
+    if (!QDir().mkpath(QFileInfo(finalPath).absolutePath()))
+        return false;
+    Header h;
+    std::memset(&h, 0, sizeof h);
+    std::memcpy(h.magic, Magic, sizeof Magic);
+    h.version = FormatVersion;
+    h.sectionCount = SectionCount;
+    h.buildIdSize = build.size;
+    std::memcpy(h.buildId, build.bytes, build.size);
+    h.fileSize = key.size;
+    h.mtimeNs = key.mtimeNs;
+    h.inode = key.inode;
+    h.device = key.device;
+    h.contentHash = key.contentHash;
+    std::uint64_t offset = sizeof(Header);
+    for (int i = 0; i < SectionCount; ++i) {
+        const QByteArrayView s = sections[std::size_t(i)];
+        offset = (offset + 15) & ~std::uint64_t(15); // SQLite pages and records read aligned
+        h.sections[i] = {offset, std::uint64_t(s.size()), hashOf(s.data(), std::size_t(s.size()))};
+        offset += std::uint64_t(s.size());
+    }
+    h.headerHash = hashOf(&h, offsetof(Header, headerHash));
+
+    const QByteArray temporary = QFile::encodeName(finalPath + u".%1.tmp"_s.arg(::getpid()));
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    auto writeAt = [fd](const void *data, std::size_t size, std::uint64_t at) {
+        const char *p = static_cast<const char *>(data);
+        while (size > 0) {
+            const ssize_t done = ::pwrite(fd, p, size, off_t(at));
+            if (done <= 0)
+                return false;
+            p += done;
+            at += std::uint64_t(done);
+            size -= std::size_t(done);
+        }
+        return true;
+    };
+    bool ok = writeAt(&h, sizeof h, 0);
+    for (int i = 0; ok && i < SectionCount; ++i)
+        ok = writeAt(sections[std::size_t(i)].data(), std::size_t(sections[std::size_t(i)].size()),
+                     h.sections[i].offset);
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(temporary.constData(), QFile::encodeName(finalPath).constData()) == 0;
+    if (!ok)
+        ::unlink(temporary.constData());
+    return ok;
+}
+
+} // namespace kelvane

@@ -1,0 +1,244 @@
+// The start-up cache: every kelvane-query output is the same read from the
+// file and from the cache; a damaged or stale cache is a miss. A copy of
+// kelvane-query without the reader beside it shows which: it can only
+// answer from the cache.
+#include "HotSpots.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run {
+    int exitCode = -1; // -1: did not end normally
+    QByteArray out;
+};
+
+// Layout of the cache header, as the program writes it.
+constexpr int VersionOffset = 8;
+constexpr int FileSizeOffset = 64;
+constexpr int SectionsOffset = 104; // four {offset, size, hash} records of 8 bytes each
+constexpr int HeaderHashOffset = 200;
+
+quint64 readU64(const QByteArray &bytes, int at)
+{
+    quint64 v = 0;
+    std::memcpy(&v, bytes.constData() + at, sizeof v);
+    return v;
+}
+
+void writeU64(QByteArray &bytes, int at, quint64 v)
+{
+    std::memcpy(bytes.data() + at, &v, sizeof v);
+}
+
+void resealHeader(QByteArray &bytes)
+{
+    writeU64(bytes, HeaderHashOffset, XXH64(bytes.constData(), HeaderHashOffset, 0));
+}
+
+} // namespace
+
+class TestStartupCache : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void sameOutputs_data();
+    void sameOutputs();
+    void damagedCache_data();
+    void damagedCache();
+    void editedDatabase();
+
+private:
+    Run run(const QString &program, const QStringList &args, const QString &cacheHome,
+            const QByteArray &input = {}) const;
+    QString cacheFile(const QString &cacheHome) const;
+    QString warmCache();
+
+    QTemporaryDir m_dir;
+    QString m_database;
+    QString m_query;     // the real program, reader beside it
+    QString m_loneQuery; // a copy without the reader: answers from the cache or fails
+};
+
+void TestStartupCache::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    const QString folder = m_dir.filePath(u"db"_s);
+    QVERIFY(QDir().mkpath(folder));
+    m_database = folder + u"/Referentiel.mdb"_s;
+    QVERIFY(QFile::copy(QStringLiteral(KELVANE_SAMPLE_DIR) + u"/Referentiel.mdb"_s, m_database));
+    m_query = QCoreApplication::applicationDirPath() + u"/kelvane-query"_s;
+    QVERIFY(QDir().mkpath(m_dir.filePath(u"lone"_s)));
+    m_loneQuery = m_dir.filePath(u"lone/kelvane-query"_s);
+    QVERIFY(QFile::copy(m_query, m_loneQuery));
+}
+
+Run TestStartupCache::run(const QString &program, const QStringList &args, const QString &cacheHome,
+                          const QByteArray &input) const
+{
+    QProcess process;
+    process.setWorkingDirectory(QFileInfo(m_database).absolutePath());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_CACHE_HOME"_s, cacheHome);
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    if (!process.waitForStarted())
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput()};
+}
+
+QString TestStartupCache::cacheFile(const QString &cacheHome) const
+{
+    const QStringList files = QDir(cacheHome + u"/kelvane"_s).entryList({u"*.startup"_s}, QDir::Files);
+    return files.size() == 1 ? cacheHome + u"/kelvane/"_s + files.first() : QString();
+}
+
+// A cache folder filled by one start of the real program.
+QString TestStartupCache::warmCache()
+{
+    static int n = 0;
+    const QString home = m_dir.filePath(u"cache%1"_s.arg(++n));
+    const Run first = run(m_query, {u"trees"_s}, home);
+    return first.exitCode == 0 && !cacheFile(home).isEmpty() ? home : QString();
+}
+
+void TestStartupCache::sameOutputs_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("tables") << QStringList{u"tables"_s} << QByteArray();
+    QTest::newRow("trees") << QStringList{u"trees"_s} << QByteArray();
+    QTest::newRow("search") << QStringList{u"search"_s} << QByteArray("ET\tIntituléDoc\tb\n");
+    QTest::newRow("rubric") << QStringList{u"rubric"_s, kelvane::assistant::rubricColumns().first()} << QByteArray();
+}
+
+void TestStartupCache::sameOutputs()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    const Run fromFile = run(m_query, args, m_dir.filePath(u"empty"_s), input);
+    QCOMPARE(fromFile.exitCode, 0);
+    QVERIFY(!fromFile.out.isEmpty());
+    const QString home = warmCache();
+    QVERIFY(!home.isEmpty());
+    const Run fromCache = run(m_loneQuery, args, home, input);
+    QCOMPARE(fromCache.exitCode, 0);
+    QCOMPARE(fromCache.out, fromFile.out);
+}
+
+void TestStartupCache::damagedCache_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("copyStillUsable"); // only a catalogue tree was damaged
+    QTest::newRow("truncated in the header") << u"truncate-header"_s << false;
+    QTest::newRow("truncated in the copy") << u"truncate-half"_s << false;
+    QTest::newRow("empty file") << u"empty"_s << false;
+    QTest::newRow("other format version") << u"version"_s << false;
+    QTest::newRow("flipped byte in the header") << u"flip-header"_s << false;
+    QTest::newRow("flipped byte in the copy") << u"flip-image"_s << false;
+    QTest::newRow("other file size, header resealed") << u"size"_s << false;
+    QTest::newRow("section offset out of range, header resealed") << u"offset"_s << false;
+    QTest::newRow("section size out of range, header resealed") << u"length"_s << false;
+    QTest::newRow("flipped byte in a tree") << u"flip-tree"_s << true;
+}
+
+void TestStartupCache::damagedCache()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, copyStillUsable);
+    const Run expected = run(m_query, {u"trees"_s}, m_dir.filePath(u"empty"_s));
+    QCOMPARE(expected.exitCode, 0);
+    const QString home = warmCache();
+    QVERIFY(!home.isEmpty());
+    QFile file(cacheFile(home));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const int imageAt = int(readU64(bytes, SectionsOffset));
+    const int treeAt = int(readU64(bytes, SectionsOffset + 24 * 3));
+    if (damage == u"truncate-header")
+        bytes.truncate(HeaderHashOffset - 3);
+    else if (damage == u"truncate-half")
+        bytes.truncate(bytes.size() / 2);
+    else if (damage == u"empty")
+        bytes.clear();
+    else if (damage == u"version")
+        bytes[VersionOffset] = char(bytes[VersionOffset] + 1);
+    else if (damage == u"flip-header")
+        bytes[FileSizeOffset + 1] = char(bytes[FileSizeOffset + 1] ^ 0x10);
+    else if (damage == u"flip-image")
+        bytes[imageAt + 200] = char(bytes[imageAt + 200] ^ 0x01);
+    else if (damage == u"flip-tree")
+        bytes[treeAt + 10] = char(bytes[treeAt + 10] ^ 0x40);
+    else if (damage == u"size")
+        writeU64(bytes, FileSizeOffset, readU64(bytes, FileSizeOffset) + 1);
+    else if (damage == u"offset")
+        writeU64(bytes, SectionsOffset + 24, quint64(bytes.size()) + 4096);
+    else if (damage == u"length")
+        writeU64(bytes, SectionsOffset + 8, quint64(1) << 62);
+    if (damage == u"size" || damage == u"offset" || damage == u"length")
+        resealHeader(bytes);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+
+    // Without the reader, a miss is an error message, never a crash.
+    const Run lone = run(m_loneQuery, {u"trees"_s}, home);
+    if (copyStillUsable) {
+        QCOMPARE(lone.exitCode, 0);
+        QCOMPARE(lone.out, expected.out);
+    } else {
+        QCOMPARE(lone.exitCode, 1);
+    }
+    // With the reader, the file is read again and gives the same trees.
+    const Run again = run(m_query, {u"trees"_s}, home);
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.out, expected.out);
+}
+
+void TestStartupCache::editedDatabase()
+{
+    // Same size, same modification time, one byte changed: the hash of the
+    // content tells the cache is stale.
+    const QString home = warmCache();
+    QVERIFY(!home.isEmpty());
+    struct stat before{};
+    QCOMPARE(::stat(QFile::encodeName(m_database).constData(), &before), 0);
+    QFile db(m_database);
+    QVERIFY(db.open(QIODevice::ReadWrite));
+    QVERIFY(db.seek(db.size() - 1));
+    char last = 0;
+    QVERIFY(db.getChar(&last));
+    QVERIFY(db.seek(db.size() - 1));
+    QVERIFY(db.putChar(char(last ^ 0x01)));
+    db.close();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(m_database).constData(), times, 0), 0);
+
+    const Run lone = run(m_loneQuery, {u"trees"_s}, home);
+    QCOMPARE(lone.exitCode, 1);
+
+    QVERIFY(db.open(QIODevice::ReadWrite)); // put the byte back for the other cases
+    QVERIFY(db.seek(db.size() - 1));
+    QVERIFY(db.putChar(last));
+}
+
+QTEST_GUILESS_MAIN(TestStartupCache)
+#include "tst_startupcache.moc"
