@@ -9,7 +9,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <link.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,10 +19,13 @@
 using namespace Qt::StringLiterals;
 
 namespace kelvane {
+
+extern const unsigned char startupCacheBuildKey[32]; // generated at build time
+
 namespace {
 
 constexpr char Magic[8] = {'K', 'L', 'V', 'C', 'A', 'C', 'H', 'E'};
-constexpr std::uint32_t FormatVersion = 1;
+constexpr std::uint32_t FormatVersion = 2;
 constexpr std::size_t BuildIdBytes = 40;
 
 struct SpanRecord {
@@ -53,42 +55,17 @@ struct BuildId {
     std::uint32_t size = 0;
 };
 
-// The GNU build id of the running program: a cache written by another
-// build, whose trees or copy may differ, is never used.
+// A cache written by other code, whose trees or copy may differ, is never
+// used: the key is a hash of the libraries and the reader that make it,
+// the same in every program built with them.
 const BuildId &buildId()
 {
     static const BuildId id = [] {
-        BuildId found;
-        dl_iterate_phdr(
-            [](dl_phdr_info *info, size_t, void *data) -> int {
-                auto *out = static_cast<BuildId *>(data);
-                for (int i = 0; i < info->dlpi_phnum; ++i) {
-                    const ElfW(Phdr) &ph = info->dlpi_phdr[i];
-                    if (ph.p_type != PT_NOTE)
-                        continue;
-                    const auto *p = reinterpret_cast<const unsigned char *>(info->dlpi_addr + ph.p_vaddr);
-                    const unsigned char *end = p + ph.p_memsz;
-                    while (p + sizeof(ElfW(Nhdr)) <= end) {
-                        ElfW(Nhdr) note;
-                        std::memcpy(&note, p, sizeof note);
-                        const unsigned char *name = p + sizeof note;
-                        const unsigned char *desc = name + ((note.n_namesz + 3) & ~3u);
-                        const unsigned char *next = desc + ((note.n_descsz + 3) & ~3u);
-                        if (next > end)
-                            break;
-                        if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4
-                            && std::memcmp(name, "GNU", 4) == 0 && note.n_descsz <= BuildIdBytes) {
-                            std::memcpy(out->bytes, desc, note.n_descsz);
-                            out->size = note.n_descsz;
-                            return 1;
-                        }
-                        p = next;
-                    }
-                }
-                return 1; // the first object is the program itself
-            },
-            &found);
-        return found;
+        BuildId key;
+        static_assert(sizeof startupCacheBuildKey <= BuildIdBytes);
+        std::memcpy(key.bytes, startupCacheBuildKey, sizeof startupCacheBuildKey);
+        key.size = sizeof startupCacheBuildKey;
+        return key;
     }();
     return id;
 }
