@@ -5,9 +5,14 @@
 #include "ReferenceChoice.h"
 #include "RememberedFolder.h"
 #include "Session.h"
+#include "dmref.h"
 
 #include <QApplication>
 #include <QDir>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,5 +35,13 @@ int main(int argc, char *argv[])
     }
     kelvane::rememberReferenceFolder(QDir::currentPath());
     session.showMainWindow();
-    return app.exec();
+    const int code = app.exec();
+    // The windows, their models and the data module are left to the system
+    // with the process (it closes the database and releases its lock);
+    // only the start-up cache still being written is waited for.
+    if (kelvane::dmR)
+        kelvane::dmR->waitForStartupCache();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(code);
 }

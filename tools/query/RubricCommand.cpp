@@ -1,6 +1,7 @@
 #include "RubricCommand.h"
 
 #include "DatabaseError.h"
+#include "ProcessEnd.h"
 #include "ResultOutput.h"
 #include "RubricSearch.h"
 #include "dmref.h"
@@ -13,12 +14,13 @@ using namespace Qt::StringLiterals;
 
 namespace kelvane {
 
-int rubricCommand(const QString &rubric, QIODevice &output, QIODevice &errors, const QString &outputFile)
+namespace {
+
+int run(TdmR &module, const QString &rubric, QIODevice &output, QIODevice &errors, const QString &outputFile)
 {
     try {
         // A wrong name is refused before the database is read.
         assistant::RubricSearch::requireRubric(rubric);
-        TdmR module;
         module.create();
         const assistant::RubricSearch search(module.ConnexionBD().columnsOf(u"RTableprincip"_s));
         search.run(*module.GQuery, *module.GQueryCount, rubric);
@@ -30,12 +32,24 @@ int rubricCommand(const QString &rubric, QIODevice &output, QIODevice &errors, c
     }
 }
 
-int rubricCommand(const QString &rubric, const QString &outputFile)
+} // namespace
+
+int rubricCommand(const QString &rubric, QIODevice &output, QIODevice &errors, const QString &outputFile)
+{
+    TdmR module;
+    return run(module, rubric, output, errors, outputFile);
+}
+
+void rubricCommand(const QString &rubric, const QString &outputFile)
 {
     QFile output, errors;
     if (!output.open(stdout, QIODevice::WriteOnly) || !errors.open(stderr, QIODevice::WriteOnly))
-        return 1;
-    return rubricCommand(rubric, output, errors, outputFile);
+        endProcess(1);
+    TdmR module;
+    const int code = run(module, rubric, output, errors, outputFile);
+    output.close();
+    errors.close();
+    endProcess(code); // with the module still alive: nothing is torn down
 }
 
 } // namespace kelvane

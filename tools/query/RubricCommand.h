@@ -15,7 +15,7 @@ namespace kelvane {
 // go to that file instead of output.
 int rubricCommand(const QString &rubric, QIODevice &output, QIODevice &errors, const QString &outputFile = {});
 
-// The same on the process's standard streams.
-int rubricCommand(const QString &rubric, const QString &outputFile = {});
+// The same on the process's standard streams, then ends the process.
+[[noreturn]] void rubricCommand(const QString &rubric, const QString &outputFile = {});
 
 } // namespace kelvane

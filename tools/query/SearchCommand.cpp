@@ -1,6 +1,7 @@
 #include "SearchCommand.h"
 
 #include "DatabaseError.h"
+#include "ProcessEnd.h"
 #include "ResultOutput.h"
 #include "FieldCatalogue.h"
 #include "SearchQueryBuilder.h"
@@ -38,12 +39,9 @@ QList<search::Criterion> readCriteria(const QByteArray &text, const search::Fiel
     return criteria;
 }
 
-} // namespace
-
-int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors, const QString &outputFile)
+int run(TdmR &module, QIODevice &input, QIODevice &output, QIODevice &errors, const QString &outputFile)
 {
     try {
-        TdmR module;
         module.create();
         const search::FieldCatalogue catalogue(*module.Snomchamps);
         const QList<search::Criterion> criteria = readCriteria(input.readAll(), catalogue);
@@ -57,13 +55,25 @@ int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors, const 
     }
 }
 
-int searchCommand(const QString &outputFile)
+} // namespace
+
+int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors, const QString &outputFile)
+{
+    TdmR module;
+    return run(module, input, output, errors, outputFile);
+}
+
+void searchCommand(const QString &outputFile)
 {
     QFile input, output, errors;
     if (!input.open(stdin, QIODevice::ReadOnly) || !output.open(stdout, QIODevice::WriteOnly)
         || !errors.open(stderr, QIODevice::WriteOnly))
-        return 1;
-    return searchCommand(input, output, errors, outputFile);
+        endProcess(1);
+    TdmR module;
+    const int code = run(module, input, output, errors, outputFile);
+    output.close();
+    errors.close();
+    endProcess(code); // with the module still alive: nothing is torn down
 }
 
 } // namespace kelvane

@@ -18,6 +18,6 @@ namespace kelvane {
 int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors, const QString &outputFile = {});
 
 // The same on the process's standard streams.
-int searchCommand(const QString &outputFile = {});
+[[noreturn]] void searchCommand(const QString &outputFile = {});
 
 } // namespace kelvane

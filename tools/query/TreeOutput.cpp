@@ -20,7 +20,7 @@ void writeOutline(const QString &heading, const CatalogueTreeModel &tree, std::F
         const auto [node, depth] = stack.back();
         stack.pop_back();
         line.fill(' ', depth * 2);
-        line += tree.text(node).toUtf8();
+        line += tree.textUtf8(node);
         line += '\n';
         std::fwrite(line.constData(), 1, std::size_t(line.size()), out);
         const auto &kids = tree.children(node);

@@ -7,6 +7,7 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "FindCommand.h"
+#include "ProcessEnd.h"
 #include "ReferenceLocation.h"
 #include "RubricCommand.h"
 #include "SearchCommand.h"
@@ -20,8 +21,6 @@
 #include <QStringList>
 
 #include <cstdio>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace kelvane;
@@ -55,26 +54,17 @@ bool enterReference(const QString &argument)
     return error.isEmpty();
 }
 
-int tables()
+[[noreturn]] void tables()
 {
     Connection connection;
     connection.open(DatabaseFile);
     for (const QString &table : {u"RNatureDoc"_s, u"RTypeDoc"_s, u"RTypeDocDétail"_s, u"RNomChamps"_s,
                                  u"RTableprincip"_s})
         write(dumpTable(connection, table));
-    return 0;
+    endProcess(0);
 }
 
-// The output written, the process ends without freeing what it is about to
-// lose anyway (the kernel releases the database lock with the descriptor).
-[[noreturn]] void endProcess(int code)
-{
-    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
-    std::fflush(stderr);
-    _exit(written ? code : 1);
-}
-
-int trees()
+[[noreturn]] void trees()
 {
     TdmR module;
     // A start-up cache serves the trees without reading any dataset.
@@ -90,6 +80,8 @@ int trees()
     writeOutline(u"Phasage"_s, phasage, stdout);
     writeOutline(u"Fiches"_s, fiches, stdout);
     std::fflush(stdout);
+    // The cache written after a first read is the one thing that must
+    // outlive the output.
     module.waitForStartupCache();
     endProcess(0);
 }
@@ -135,15 +127,15 @@ int main(int argc, char **argv)
     try {
         const QString command = args.first();
         if (command == u"tables"_s && args.size() == 1)
-            return tables();
+            tables();
         if (command == u"trees"_s && args.size() == 1)
-            return trees();
+            trees();
         if (command == u"search"_s && args.size() == 1)
-            return searchCommand(outputFile);
+            searchCommand(outputFile);
         if (command == u"rubric"_s && args.size() == 2)
-            return rubricCommand(args.at(1), outputFile);
+            rubricCommand(args.at(1), outputFile);
         if (command == u"find"_s && args.size() == 2)
-            return findCommand(args.at(1));
+            endProcess(findCommand(args.at(1)));
         return usage();
     } catch (const DatabaseError &failure) {
         printError(failure.text());
