@@ -8,17 +8,30 @@ void CatalogueTreeModel::clear()
 {
     beginResetModel();
     m_nodes.clear();
+    m_texts.clear();
     m_topLevel.clear();
     endResetModel();
 }
 
 TreeNode CatalogueTreeModel::append(TreeNode parent, const QString &text, const QString &link)
 {
+    return appendUtf8(parent, text.toUtf8(), link.toUtf8());
+}
+
+CatalogueTreeModel::Span CatalogueTreeModel::keep(QByteArrayView utf8)
+{
+    const Span span{m_texts.size(), utf8.size()};
+    m_texts.append(utf8);
+    return span;
+}
+
+TreeNode CatalogueTreeModel::appendUtf8(TreeNode parent, QByteArrayView text, QByteArrayView link)
+{
     std::vector<TreeNode> &siblings = parent == NoNode ? m_topLevel : m_nodes[std::size_t(parent)].children;
     const int row = int(siblings.size());
     beginInsertRows(indexOf(parent), row, row);
     const TreeNode node = TreeNode(m_nodes.size());
-    m_nodes.push_back({text, link, parent, row, {}});
+    m_nodes.push_back({keep(text), keep(link), parent, row, {}});
     // m_nodes may have moved: take the sibling list again.
     (parent == NoNode ? m_topLevel : m_nodes[std::size_t(parent)].children).push_back(node);
     endInsertRows();
@@ -52,7 +65,7 @@ QString CatalogueTreeModel::outline() const
     while (!stack.empty()) {
         const auto [node, depth] = stack.back();
         stack.pop_back();
-        out += QString(depth * 2, QLatin1Char(' ')) + m_nodes[std::size_t(node)].text + QLatin1Char('\n');
+        out += QString(depth * 2, QLatin1Char(' ')) + text(node) + QLatin1Char('\n');
         const auto &kids = m_nodes[std::size_t(node)].children;
         for (auto it = kids.rbegin(); it != kids.rend(); ++it)
             stack.emplace_back(*it, depth + 1);
@@ -89,15 +102,15 @@ QVariant CatalogueTreeModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    const Node &node = m_nodes[std::size_t(nodeAt(index))];
+    const TreeNode node = nodeAt(index);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return node.text;
+        return text(node);
     case Qt::DecorationRole:
         return m_decoration;
     case LinkRole:
-        return node.link;
+        return link(node);
     default:
         return {};
     }

@@ -31,8 +31,8 @@ void TreeRecorder::clear()
 
 TreeNode TreeRecorder::append(TreeNode parent, const QString &text, const QString &link)
 {
-    const TreeNode node = m_target->append(parent, text, link);
     const QByteArray textUtf8 = text.toUtf8(), linkUtf8 = link.toUtf8();
+    const TreeNode node = m_target->appendUtf8(parent, textUtf8, linkUtf8);
     const auto found = m_index.find(parent);
     appendRaw(m_nodes, NodeRecord{parent == NoNode || found == m_index.end() ? -1 : found->second,
                                   std::uint32_t(textUtf8.size()), std::uint32_t(linkUtf8.size())});
@@ -82,11 +82,11 @@ void replayTreeRecord(QByteArrayView record, TreeSink &tree)
     for (std::uint32_t i = 0; i < count; ++i) {
         NodeRecord n;
         std::memcpy(&n, nodes + std::size_t(i) * sizeof n, sizeof n);
-        const QString caption = QString::fromUtf8(text, qsizetype(n.textBytes));
+        const QByteArrayView caption(text, qsizetype(n.textBytes));
         text += n.textBytes;
-        const QString link = QString::fromUtf8(text, qsizetype(n.linkBytes));
+        const QByteArrayView link(text, qsizetype(n.linkBytes));
         text += n.linkBytes;
-        created[i] = tree.append(n.parent < 0 ? NoNode : created[std::size_t(n.parent)], caption, link);
+        created[i] = tree.appendUtf8(n.parent < 0 ? NoNode : created[std::size_t(n.parent)], caption, link);
     }
 }
 
