@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "Session.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -12,6 +13,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Kelvane"_s);
+    if (QApplication::organizationName().isEmpty())
+        QApplication::setOrganizationName(u"Kelvane"_s);
+    kelvane::installTranslations(app);
 
     kelvane::Session session;
     try {
