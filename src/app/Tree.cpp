@@ -29,6 +29,7 @@
 #include <QKeySequence>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -46,9 +47,10 @@ namespace {
 constexpr QSize kHeaderDesign{1020, 81};
 constexpr QSize kPageDesign{1020, 535};
 constexpr QSize kGroupDesign{1020, 184};
-// The smallest window in which no control overlaps another: the header icons
-// keep apart down to about 930 pixels wide.
-constexpr QSize kMinimumSize{960, 600};
+// The smallest window: the design size. Narrower, the header icons run into
+// each other (below about 930 pixels) and the search page's fixed controls
+// are cut at the right and bottom.
+constexpr QSize kMinimumSize{1020, 632};
 
 void setTextColour(QWidget *widget, const QColor &colour)
 {
@@ -196,9 +198,9 @@ TArbre::TArbre(QWidget *parent) : QWidget(parent)
     bindHandlers();
     bindKeyboard();
     describeControls();
-    // Below this size the header icons would run into each other and the
-    // logo, and the pages' floating controls into their neighbours.
-    setMinimumSize(kMinimumSize);
+    // A screen smaller than that (a small one at a large scale) still holds
+    // the whole window.
+    setMinimumSize(screen() ? kMinimumSize.boundedTo(screen()->availableSize()) : kMinimumSize);
 }
 
 TArbre::~TArbre() = default;

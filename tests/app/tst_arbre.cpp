@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -607,9 +608,12 @@ void TstArbre::nothingOverlapsAtTheSmallestSize()
     TArbre arbre;
     arbre.show();
     arbre.Label7Click(arbre.Label7);
-    arbre.resize(arbre.minimumSize());
-    QTRY_COMPARE(arbre.size(), arbre.minimumSize());
-    QCOMPARE(arbre.minimumSize().expandedTo(QSize(900, 560)), arbre.minimumSize());
+    // The design size, unless the screen is smaller.
+    const QSize smallest(1020, 632);
+    QCOMPARE(arbre.minimumSize(), smallest.boundedTo(arbre.screen()->availableSize()));
+    arbre.setMinimumSize(smallest);
+    arbre.resize(smallest);
+    QTRY_COMPARE(arbre.size(), smallest);
     const auto apart = [](const QList<QWidget *> &controls) {
         for (int i = 0; i < controls.size(); ++i)
             for (int j = i + 1; j < controls.size(); ++j)
