@@ -25,8 +25,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
-#include <QLabel>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScreen>
@@ -226,13 +226,16 @@ void TArbre::bindKeyboard()
 
 void TArbre::describeControls()
 {
+    const QString showSearch = withKeys(u"Affiche le moteur de recherche"_s, searchKeys);
+    const QString showAssistant = withKeys(u"Affiche l'assistant graphique"_s, assistantKeys);
+    const QString showCatalogues = withKeys(u"Affiche les catalogues de références"_s, cataloguesKeys);
     describe(this, u"Kelvane"_s, u"Référentiel des documents réglementaires et techniques de la construction"_s);
     describe(Panel3, u"Bandeau"_s);
     describe(ImageFondHaut, u"Image du bandeau"_s, u"Un clic affiche le moteur de recherche"_s);
     describe(Label1, u"Kelvane"_s);
-    describe(ImageRch, u"Moteur de Recherche"_s, withKeys(u"Affiche le moteur de recherche"_s, searchKeys));
-    describe(ImageAsG, u"Assistant Graphique"_s, withKeys(u"Affiche l'assistant graphique"_s, assistantKeys));
-    describe(ImageCat, u"Catalogues"_s, withKeys(u"Affiche les catalogues de références"_s, cataloguesKeys));
+    describe(ImageRch, u"Moteur de Recherche"_s, showSearch);
+    describe(ImageAsG, u"Assistant Graphique"_s, showAssistant);
+    describe(ImageCat, u"Catalogues"_s, showCatalogues);
     describe(ImageRTR, u"Page principale"_s, withKeys(u"Revient à la page principale"_s, homeKeys));
     describe(LabelEtape, u"Section affichée"_s);
     describe(Image3, u"Logo de Kelvane"_s);
@@ -242,14 +245,12 @@ void TArbre::describeControls()
     describe(Label6, u"Version 3.0.0.0"_s, u"Un clic affiche l'assistant graphique"_s);
     describe(Label10, u"Mentions d'édition"_s, u"Un clic affiche l'assistant graphique"_s);
     describe(GroupBox1, u"Recherche"_s, u"Les trois accès aux documents"_s);
-    describe(Image9, u"Moteur de Recherche"_s, withKeys(u"Affiche le moteur de recherche"_s, searchKeys));
-    describe(Image11, u"Assistant Graphique"_s, withKeys(u"Affiche l'assistant graphique"_s, assistantKeys));
-    describe(Image10, u"Catalogues de références"_s,
-             withKeys(u"Affiche les catalogues de références"_s, cataloguesKeys));
-    describe(Label2, u"Moteur de Recherche"_s, withKeys(u"Affiche le moteur de recherche"_s, searchKeys));
-    describe(Label3, u"Assistant Graphique"_s, withKeys(u"Affiche l'assistant graphique"_s, assistantKeys));
-    describe(Label7, u"Catalogues de références"_s,
-             withKeys(u"Affiche les catalogues de références"_s, cataloguesKeys));
+    describe(Image9, u"Moteur de Recherche"_s, showSearch);
+    describe(Image11, u"Assistant Graphique"_s, showAssistant);
+    describe(Image10, u"Catalogues de références"_s, showCatalogues);
+    describe(Label2, u"Moteur de Recherche"_s, showSearch);
+    describe(Label3, u"Assistant Graphique"_s, showAssistant);
+    describe(Label7, u"Catalogues de références"_s, showCatalogues);
     describe(Label4, u"Avis"_s, u"Un clic affiche l'assistant graphique"_s);
     describe(Image14, u"Kelvane en Document"_s, u"Ouvre le document de présentation de Kelvane"_s);
     describe(Label5, u"Kelvane en Document"_s, u"Ouvre le document de présentation de Kelvane"_s);

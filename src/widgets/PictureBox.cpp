@@ -20,11 +20,6 @@ bool isSvg(const QString &file)
 
 } // namespace
 
-PictureBox::PictureBox(const QImage &image, Fit fit, QWidget *parent)
-    : QWidget(parent), m_image(image), m_fit(fit)
-{
-}
-
 PictureBox::PictureBox(const QString &file, Fit fit, QWidget *parent) : QWidget(parent), m_file(file), m_fit(fit) {}
 
 PictureBox::~PictureBox() = default;
@@ -38,8 +33,6 @@ QSvgRenderer *PictureBox::renderer() const
 
 QSize PictureBox::pictureSize() const
 {
-    if (m_file.isEmpty())
-        return m_image.size();
     if (QSvgRenderer *svg = renderer())
         return svg->defaultSize();
     return QImageReader(m_file).size();
@@ -66,12 +59,10 @@ void PictureBox::refreshCache()
     QImage image;
     if (QSvgRenderer *svg = renderer()) {
         image = renderSvg(*svg, shown, m_cacheRatio);
-    } else if (!m_file.isEmpty()) {
+    } else {
         QImageReader reader(m_file);
         reader.setScaledSize(pixels);
         image = reader.read();
-    } else {
-        image = m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     image.setDevicePixelRatio(m_cacheRatio);
     m_cache = QPixmap::fromImage(image);

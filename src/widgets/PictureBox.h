@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -21,9 +20,6 @@ public:
         Stretch,      // fill the box, aspect ratio not kept
         Proportional, // largest size that fits, centred, aspect ratio kept
     };
-
-    // A picture already in memory.
-    PictureBox(const QImage &image, Fit fit, QWidget *parent = nullptr);
 
     // A picture file: an SVG file is drawn from its vectors at the box's
     // device pixels; any other picture is decoded straight at the size
@@ -48,7 +44,6 @@ private:
     void refreshCache();
     QSvgRenderer *renderer() const;
 
-    QImage m_image;
     QString m_file;
     Fit m_fit;
     mutable std::unique_ptr<QSvgRenderer> m_renderer; // parsed on first use
