@@ -139,6 +139,8 @@ private:
     void createHomePage();
     void createCataloguePage();
     void bindHandlers();
+    void bindKeyboard();
+    void describeControls();
     void showSection(Page page, const QString &caption);
     void openSelectedDocument(QTreeView *tree);
 

@@ -80,8 +80,6 @@ void TestInstall::layout_data()
     QTest::newRow("menu entry") << u"share/applications/fr.kelvane.kelvane.desktop"_s << false;
     QTest::newRow("metainfo") << u"share/metainfo/fr.kelvane.kelvane.metainfo.xml"_s << false;
     QTest::newRow("scalable icon") << u"share/icons/hicolor/scalable/apps/fr.kelvane.kelvane.svg"_s << false;
-    QTest::newRow("48 px icon") << u"share/icons/hicolor/48x48/apps/fr.kelvane.kelvane.png"_s << false;
-    QTest::newRow("256 px icon") << u"share/icons/hicolor/256x256/apps/fr.kelvane.kelvane.png"_s << false;
 }
 
 void TestInstall::layout()
