@@ -157,6 +157,9 @@ void TestStartupCache::damagedCache_data()
     QTest::newRow("section offset out of range, header resealed") << u"offset"_s << false;
     QTest::newRow("section size out of range, header resealed") << u"length"_s << false;
     QTest::newRow("flipped byte in a tree") << u"flip-tree"_s << true;
+    // The copy is checked as the reader's is: an index the program did not
+    // make (hashes resealed, so only that check can refuse it) is a miss.
+    QTest::newRow("foreign index in the copy, resealed") << u"foreign-index"_s << false;
 }
 
 void TestStartupCache::damagedCache()
@@ -193,7 +196,16 @@ void TestStartupCache::damagedCache()
         writeU64(bytes, SectionsOffset + 24, quint64(bytes.size()) + 4096);
     else if (damage == u"length")
         writeU64(bytes, SectionsOffset + 8, quint64(1) << 62);
-    if (damage == u"size" || damage == u"offset" || damage == u"length")
+    else if (damage == u"foreign-index") {
+        // Same length, another column: still an index SQLite accepts.
+        const qsizetype index = bytes.indexOf("CREATE INDEX RTableprincip_choice ON RTableprincip (\"TypeDoc\"", imageAt);
+        QVERIFY(index > 0);
+        const qsizetype column = bytes.indexOf("\"TypeDoc\"", index);
+        bytes.replace(column, 9, "\"TrieDoc\"");
+        const qint64 imageSize = qint64(readU64(bytes, SectionsOffset + 8));
+        writeU64(bytes, SectionsOffset + 16, XXH64(bytes.constData() + imageAt, std::size_t(imageSize), 0));
+    }
+    if (damage == u"size" || damage == u"offset" || damage == u"length" || damage == u"foreign-index")
         resealHeader(bytes);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
