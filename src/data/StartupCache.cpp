@@ -56,8 +56,9 @@ struct BuildId {
 };
 
 // A cache written by other code, whose trees or copy may differ, is never
-// used: the key is a hash of the libraries and the reader that make it,
-// the same in every program built with them.
+// used: the key is a hash of the sources of the data and catalogue code and
+// of the reader, and of the toolchain, the same in every program built
+// with them (kelvane and kelvane-query share their caches).
 const BuildId &buildId()
 {
     static const BuildId id = [] {

@@ -14,7 +14,7 @@ namespace kelvane {
 // the file and the catalogue trees built from it, kept in the user's cache
 // folder and keyed by the database's absolute path. The file is mapped, not
 // parsed; it is untrusted like the database itself: its header ties it to
-// this build of the program and to the exact content of the database
+// this build of the code that makes it and to the exact content of the database
 // (size, modification time, inode, device and a hash of every byte), every
 // section carries its own hash, and any mismatch makes it a miss.
 class StartupCache {
