@@ -4,9 +4,13 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
+class QProcess;
 class QScrollArea;
 
 namespace kelvane {
@@ -14,37 +18,42 @@ namespace kelvane {
 // One page of a PDF, drawn to the pane's width at the screen's pixel
 // density, with the given words marked wherever the page holds them.
 //
-// The file is read in this process: it is checked against size and page
-// caps first, and only the one page asked for is drawn.
+// PDFs are untrusted: the page is drawn by kelvane-pdfpage, a child process
+// under memory and time limits that gets the file's bytes on its input and
+// gives back a PNG; a file it cannot draw leaves a French message instead.
 class PdfPreview : public QWidget {
     Q_OBJECT
 public:
-    // Caps on what is drawn; a file or page beyond them is not shown.
-    static constexpr qint64 kMaxFileBytes = qint64(64) * 1024 * 1024;
-    static constexpr int kMaxPages = 5000;
-    static constexpr double kMaxPagePoints = 14400.0; // 200 inches a side
-    static constexpr int kMaxImageSide = 6000;        // device pixels
+    static constexpr int kTimeoutMs = 20000;
 
     explicit PdfPreview(QWidget *parent = nullptr);
     ~PdfPreview() override;
 
-    // Shows page (from 1) of the PDF at path with every occurrence of words
-    // marked, accents and case ignored. A file that cannot be shown leaves
-    // a French message in place of the page.
+    // Shows page (from 1) of the PDF at path with every occurrence of
+    // words marked, accents and case ignored. The page comes once the
+    // child has drawn it (shown() then).
     void showPage(const QString &path, int page, const QStringList &words);
     void clear();
 
     const QString &file() const { return m_path; }
-    int page() const { return m_page; }                 // 0 when nothing is shown
+    int page() const { return m_page; }                   // 0 when nothing is asked for
+    bool isDrawing() const { return m_process != nullptr; }
     const QList<QRectF> &marks() const { return m_marks; } // in points on the page
-    QString message() const;
+    QString message() const;                              // why the page is not shown
+
+Q_SIGNALS:
+    // The page asked for is shown, or its message.
+    void shown();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void render();
-    void fail(const QString &text);
+    void draw();
+    void drawn();
+    void fail(const QString &reason);
+    void stopDrawing();
+    int targetWidth() const;
 
     QLabel *m_caption;
     QScrollArea *m_area;
@@ -53,7 +62,12 @@ private:
     int m_page = 0;
     QStringList m_words;
     QList<QRectF> m_marks;
-    int m_renderedWidth = 0;
+    int m_drawnWidth = 0;
+    std::unique_ptr<QProcess> m_process;
+    QTimer m_deadline;
 };
+
+// Path of the page drawer (beside the running program).
+QString pdfPageExecutablePath();
 
 } // namespace kelvane

@@ -17,6 +17,7 @@
 #include "dmref.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
@@ -95,6 +96,7 @@ void TestQuickSearchPage::initTestCase()
     QVERIFY(testing::writeTextPdf(folder.filePath(u"doc/C1.pdf"_s), {u"Classes d'exposition"_s}));
     QVERIFY(testing::writeTextPdf(folder.filePath(u"doc/C3.pdf"_s),
                                   {u"Sommaire"_s, u"Le béton des granulats courants"_s}));
+    QVERIFY(testing::writeDamagedPdf(folder.filePath(u"doc/C2.pdf"_s)));
 
     m_arbre = std::make_unique<TArbre>();
     m_module = std::make_unique<TdmR>();
@@ -143,8 +145,8 @@ void TestQuickSearchPage::clickRow(int row)
 void TestQuickSearchPage::indexProgressShows()
 {
     QVERIFY(!m_progress.isEmpty());
-    // Two of the three documents have a file.
-    QCOMPARE(m_progress.last(), u"Indexation des documents : 2 / 2"_s);
+    QCOMPARE(m_progress.last(), u"Indexation des documents : 3 / 3"_s);
+    QCOMPARE(page()->indexLabel()->text(), u"1 fichier(s) PDF illisible(s) ignoré(s)."_s);
     QVERIFY(!page()->isIndexing());
     QCOMPARE(m_arbre->EditRechercheRapide->toolTip().contains(u"Indexation"_s), false);
 }
@@ -200,10 +202,13 @@ void TestQuickSearchPage::clickShowsPreview_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("page");
     QTest::addColumn<bool>("marked");
+    QTest::addColumn<QString>("message");
 
-    QTest::newRow("page of the first match") << u"beton"_s << 1 << u"C3.pdf"_s << 2 << true;
-    QTest::newRow("fields only: first page") << u"beton"_s << 0 << u"C1.pdf"_s << 1 << false;
-    QTest::newRow("accents typed") << u"béton"_s << 1 << u"C3.pdf"_s << 2 << true;
+    QTest::newRow("page of the first match") << u"beton"_s << 1 << u"C3.pdf"_s << 2 << true << QString();
+    QTest::newRow("fields only: first page") << u"beton"_s << 0 << u"C1.pdf"_s << 1 << false << QString();
+    QTest::newRow("accents typed") << u"béton"_s << 1 << u"C3.pdf"_s << 2 << true << QString();
+    QTest::newRow("damaged file: a message") << u"liant"_s << 0 << u"C2.pdf"_s << 1 << false
+                                             << u"Aperçu impossible de C2.pdf : structure PDF illisible."_s;
 }
 
 void TestQuickSearchPage::clickShowsPreview()
@@ -213,6 +218,7 @@ void TestQuickSearchPage::clickShowsPreview()
     QFETCH(QString, file);
     QFETCH(int, page);
     QFETCH(bool, marked);
+    QFETCH(QString, message);
     m_arbre->showMaximized();
     m_arbre->PageControl1->setCurrentIndex(TArbre::RechercheRapidePage);
     this->page()->search(query);
@@ -222,8 +228,14 @@ void TestQuickSearchPage::clickShowsPreview()
     PdfPreview *preview = this->page()->preview();
     QVERIFY(preview->file().endsWith(u"/doc/"_s + file));
     QCOMPARE(preview->page(), page);
-    QCOMPARE(preview->message(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!preview->isDrawing(), 20000);
+    QCOMPARE(preview->message(), message);
     QCOMPARE(!preview->marks().isEmpty(), marked);
+    if (message.isEmpty()) {
+        // Drawn to the pane's width, the words marked in the page's colours.
+        const QPixmap shown = preview->findChild<QScrollArea *>()->widget()->grab();
+        QVERIFY(shown.width() > 100);
+    }
 }
 
 void TestQuickSearchPage::enterAndDoubleClickOpen()
