@@ -84,6 +84,7 @@ QuickSearchPage::QuickSearchPage(QWidget *parent)
     m_splitter->addWidget(m_preview);
     m_splitter->setStretchFactor(0, 3);
     m_splitter->setStretchFactor(1, 2);
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_splitterMoved = true; });
     m_count->setText(u"Document(s) trouvé(s) : 0"_s);
 }
 
@@ -169,6 +170,16 @@ void QuickSearchPage::search(const QString &text)
     m_results->open();
     m_count->setText(u"Document(s) trouvé(s) : %1"_s.arg(hits.size()));
     m_preview->clear();
+}
+
+void QuickSearchPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The list and the page share the width until the user moves the handle.
+    if (!m_splitterMoved) {
+        const int width = m_splitter->width();
+        m_splitter->setSizes({width * 11 / 20, width - width * 11 / 20});
+    }
 }
 
 bool QuickSearchPage::eventFilter(QObject *watched, QEvent *event)

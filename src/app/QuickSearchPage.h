@@ -64,6 +64,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 Q_SIGNALS:
     // Files of the index done out of total; total 0 once the indexing ended.
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<fulltext::IndexBuilder> m_builder;
     QString m_query;
     DocumentOpener m_openDocument;
+    bool m_splitterMoved = false;
 };
 
 } // namespace kelvane

@@ -4,6 +4,7 @@
 // the text of a PDF and saves the window.
 #include "DBPersoGrid.h"
 #include "Dataset.h"
+#include "PdfPreview.h"
 #include "QuickSearchBox.h"
 #include "QuickSearchPage.h"
 #include "Session.h"
@@ -31,17 +32,18 @@ void clickFirstTextResult(const QString &out)
     int row = 0;
     while (row < results->recordCount() && results->plainStringAt(row, pageField).isEmpty())
         ++row;
-    if (row < results->recordCount()) {
-        TPersoDBGrid *grid = page->grid();
-        const QRect cell = grid->visualRect(grid->model()->index(row, 1));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    }
-    QTimer::singleShot(300, qApp, [out] {
+    const auto save = [out] {
         const bool saved = Arbre->grab().save(out);
         if (!saved)
             std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
         QCoreApplication::exit(saved ? 0 : 1);
-    });
+    };
+    if (row == results->recordCount())
+        return save();
+    QObject::connect(page->preview(), &PdfPreview::shown, qApp, save);
+    TPersoDBGrid *grid = page->grid();
+    const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -32,8 +33,14 @@ void applyLimits()
     setrlimit(RLIMIT_AS, &memory);
     const rlimit cpu{kMaxSeconds, kMaxSeconds + 1};
     setrlimit(RLIMIT_CPU, &cpu);
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
+    // No files written, no processes started, no privileges gained. Files
+    // are still opened for reading: drawing a page may need the system's
+    // fonts, for PDFs that do not embed theirs.
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    setrlimit(RLIMIT_FSIZE, &none);
+    setrlimit(RLIMIT_NPROC, &none);
+    prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
     alarm(kMaxSeconds);
 }
 
