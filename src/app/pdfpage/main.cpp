@@ -33,13 +33,13 @@ void applyLimits()
     setrlimit(RLIMIT_AS, &memory);
     const rlimit cpu{kMaxSeconds, kMaxSeconds + 1};
     setrlimit(RLIMIT_CPU, &cpu);
-    // No files written, no processes started, no privileges gained. Files
-    // are still opened for reading: drawing a page may need the system's
-    // fonts, for PDFs that do not embed theirs.
+    // No files written, no privileges gained. Files are still opened for
+    // reading (drawing a page may need the system's fonts, for PDFs that do
+    // not embed theirs), and threads still started (Qt converts large
+    // images in several), so the process count is not capped.
     const rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
     setrlimit(RLIMIT_FSIZE, &none);
-    setrlimit(RLIMIT_NPROC, &none);
     prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
     alarm(kMaxSeconds);
 }
