@@ -122,7 +122,6 @@ void QuickSearchPage::startIndexing()
         Q_EMIT indexProgress(done, total);
     });
     connect(m_builder.get(), &fulltext::IndexBuilder::finished, this, &QuickSearchPage::indexFinished);
-    m_indexState->setText(fulltext::progressText(0, int(links.size())));
     m_builder->start();
 }
 
