@@ -22,7 +22,6 @@ inline constexpr char kLocked[] = "locked";
 inline constexpr char kTooBig[] = "too-big";
 inline constexpr char kInternal[] = "internal"; // the extractor could not start its work
 
-
 // Options: --max-memory=<bytes> --max-seconds=<seconds per file>
 //          --max-pages=<pages> --max-page-bytes=<bytes of text per page>
 //          --max-file-bytes=<bytes of one PDF>
