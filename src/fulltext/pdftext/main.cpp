@@ -91,7 +91,9 @@ constexpr char kBlankPdf[] = "%PDF-1.4\n"
 // process's life: its global settings, made with the first document and
 // dropped with the last one, list poppler's data folders; the text comes
 // out through iconv, whose UTF-16 converter the C library loads from a
-// file and keeps while one is open.
+// file and keeps while one is open. Left out: the CMaps of poppler-data,
+// opened on demand for some CJK fonts; the sandbox refuses them and such
+// text is lost.
 struct PopplerSetUp {
     std::unique_ptr<poppler::document> document{
         poppler::document::load_from_raw_data(kBlankPdf, int(sizeof kBlankPdf - 1))};
