@@ -4,11 +4,15 @@
 // database folder (default: the sample database of the build). Each run is
 // a fresh session in the same process; the first run is the one a user
 // sees (cold caches of the process), later ones show the spread.
-// With --screenshots, saves the terms dialog and every section as PNG.
+// With --screenshots, saves the terms dialog, every section, the assistant's
+// pictures and results and the export's save dialog as PNG (run it with
+// QT_SCALE_FACTOR=2 for the pictures at 200 %).
 
+#include "AssistantPage.h"
 #include "CatalogueTabs.h"
 #include "CatalogueTreeModel.h"
 #include "CatalogueTreeView.h"
+#include "DBPersoGrid.h"
 #include "DatabaseError.h"
 #include "dmref.h"
 #include "Session.h"
@@ -16,6 +20,7 @@
 #include "PictureBox.h"
 #include "Termination.h"
 #include "SearchPage.h"
+#include "Translations.h"
 #include "Tree.h"
 
 #include <QApplication>
@@ -23,7 +28,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -113,6 +120,8 @@ int main(int argc, char *argv[])
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
         runs = 1;
+        // As the program shows them: the toolkit's dialogs in French.
+        installTranslations(app);
     }
 
     std::printf("start-up to the visible main window, database in %s\n", qPrintable(dir));
@@ -187,6 +196,38 @@ int main(int argc, char *argv[])
             save(Arbre, shots, u"search.png"_s);
             search->Button6Click();
             save(Arbre, shots, u"search-results.png"_s);
+            // The export's save dialog, answered by a cancel once seen.
+            QTimer::singleShot(0, Arbre, [&] {
+                if (auto *dialog = Arbre->findChild<QFileDialog *>()) {
+                    save(dialog, shots, u"export-dialog.png"_s);
+                    dialog->reject();
+                }
+            });
+            search->PersoDBGrid2->findChild<QMenu *>()->actions().first()->trigger();
+
+            AssistantPage *assistant = Arbre->assistantPage();
+            Arbre->Label3Click(Arbre->Image11);
+            const std::pair<void (AssistantPage::*)(), QString> pictures[] = {
+                {&AssistantPage::Image7Click, u"assistant-general.png"_s},
+                {&AssistantPage::Image12Click, u"assistant-realisation.png"_s},
+                {&AssistantPage::Image13Click, u"assistant-etancheite.png"_s},
+                {&AssistantPage::Image8Click, u"assistant-ces.png"_s},
+                {&AssistantPage::Image17Click, u"assistant-cet.png"_s},
+                {&AssistantPage::Image6Click, u"assistant-materiaux.png"_s},
+            };
+            for (const auto &[show, name] : pictures) {
+                (assistant->*show)();
+                save(Arbre, shots, name);
+            }
+            assistant->Puce1Click();
+            save(Arbre, shots, u"assistant-results.png"_s);
+
+            // The smallest window the program allows, on its busiest page.
+            Arbre->showNormal();
+            Arbre->resize(Arbre->minimumSize());
+            Arbre->Label2Click(Arbre->Image9);
+            search->PageControl2->setCurrentIndex(SearchPage::CriteriaPage);
+            save(Arbre, shots, u"smallest.png"_s);
         }
         clearTermination();
     }

@@ -1,5 +1,6 @@
 #include "CatalogueTreeView.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace kelvane {
@@ -26,6 +27,16 @@ void CatalogueTreeView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeView::mouseDoubleClickEvent(event);
     Q_EMIT dblClick();
+}
+
+void CatalogueTreeView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        Q_EMIT enterPressed();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 } // namespace kelvane

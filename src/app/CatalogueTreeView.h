@@ -15,10 +15,13 @@ public:
 
 Q_SIGNALS:
     void dblClick();
+    // Return or Enter, on the current node.
+    void enterPressed();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 } // namespace kelvane

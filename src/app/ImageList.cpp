@@ -1,5 +1,7 @@
 #include "ImageList.h"
 
+#include "SvgArt.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kelvane {
@@ -7,8 +9,9 @@ namespace kelvane {
 TImageList::TImageList(const QString &name, bool masked, QObject *parent) : QObject(parent), m_masked(masked)
 {
     setObjectName(name);
+    const QColor background = masked ? QColor() : QColor(Qt::white);
     for (int i = 0; i < 9; ++i)
-        m_images.append(QPixmap(u":/art/tree-%1.png"_s.arg(i)));
+        m_images.append(svgIcon(u":/art/tree-%1.svg"_s.arg(i), background));
 }
 
 } // namespace kelvane

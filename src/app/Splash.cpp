@@ -13,9 +13,11 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTextEdit>
 
@@ -46,7 +48,7 @@ TSplashs::TSplashs(QWidget *parent)
     setFont(tahoma(11));
     setModal(true);
 
-    Image1 = new PictureBox(QImage(u":/art/logo.png"_s), PictureBox::Fit::Proportional, this);
+    Image1 = new PictureBox(u":/art/logo.svg"_s, PictureBox::Fit::Proportional, this);
     Image1->setObjectName(u"Image1"_s);
     Image1->setGeometry(0, 0, 121, 105);
 
@@ -57,6 +59,7 @@ TSplashs::TSplashs(QWidget *parent)
     Label1->setAlignment(Qt::AlignCenter);
     setTextColour(Label1, colours::blue);
     Label1->setCursor(Qt::PointingHandCursor);
+    Label1->setAccessibleDescription(u"Ouvre le document des nouveautés"_s);
 
     Label2 = new ClickLabel(u"(clique ici)"_s, this);
     Label2->setObjectName(u"Label2"_s);
@@ -65,8 +68,9 @@ TSplashs::TSplashs(QWidget *parent)
     Label2->setAlignment(Qt::AlignCenter);
     setTextColour(Label2, colours::red);
     Label2->setCursor(Qt::PointingHandCursor);
+    Label2->setAccessibleDescription(u"Ouvre le document des nouveautés"_s);
 
-    Image2 = new PictureBox(QImage(u":/art/icon-catalogue.png"_s), PictureBox::Fit::Proportional, this);
+    Image2 = new PictureBox(u":/art/icon-catalogue.svg"_s, PictureBox::Fit::Proportional, this);
     Image2->setObjectName(u"Image2"_s);
     Image2->setGeometry(0, 33, 393, 400);
     Label2->raise(); // lies over the illustration's top edge
@@ -86,15 +90,18 @@ TSplashs::TSplashs(QWidget *parent)
     RichEdit1->setFont(tahoma(13));
     RichEdit1->setReadOnly(true);
     RichEdit1->setPlainText(termsLines().join(u'\n'));
+    RichEdit1->setAccessibleName(u"Conditions d'utilisation"_s);
 
     CheckBox1 = new QCheckBox(u"J'accepte les conditions"_s, this);
     CheckBox1->setObjectName(u"CheckBox1"_s);
     CheckBox1->setGeometry(64, 503, 657, 17);
+    CheckBox1->setAccessibleDescription(u"À cocher pour utiliser le logiciel"_s);
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogYesButton), u"&Valider"_s, this);
     BitBtn1->setObjectName(u"BitBtn1"_s);
     BitBtn1->setGeometry(368, 526, 121, 25);
     BitBtn1->setDefault(true);
+    BitBtn1->setAccessibleDescription(u"Ferme les conditions ; sans la case cochée, le programme se termine"_s);
 
     TextFad01 = new TTextFader(this);
     TextFad01->setObjectName(u"TextFad01"_s);
@@ -150,6 +157,20 @@ void TSplashs::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TSplashs::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        // Centred on the desktop, wherever the main window lies.
+        const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect box = frameGeometry();
+            box.moveCenter(screen->availableGeometry().center());
+            move(box.topLeft());
+        }
+    }
+    QDialog::setVisible(visible);
 }
 
 void TSplashs::showEvent(QShowEvent *event)

@@ -38,6 +38,8 @@ public:
 
     // There is no cancel: Escape and reject do nothing.
     void reject() override;
+    // Centred on the desktop when it shows.
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -15,6 +15,7 @@
 #include "FloatingLayout.h"
 #include "Fonts.h"
 #include "ImageList.h"
+#include "KeyboardEntry.h"
 #include "MessageBoxes.h"
 #include "PictureBox.h"
 #include "QuickSearchBox.h"
@@ -28,8 +29,11 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -48,6 +52,10 @@ namespace {
 constexpr QSize kHeaderDesign{1020, 81};
 constexpr QSize kPageDesign{1020, 535};
 constexpr QSize kGroupDesign{1020, 184};
+// The smallest window: the design size. Narrower, the header icons run into
+// each other (below about 930 pixels) and the search page's fixed controls
+// are cut at the right and bottom.
+constexpr QSize kMinimumSize{1020, 632};
 
 void setTextColour(QWidget *widget, const QColor &colour)
 {
@@ -65,7 +73,7 @@ T *named(T *object, const QString &name)
 
 PictureBox *picture(const QString &resource, const QString &name, QWidget *parent)
 {
-    return named(new PictureBox(QImage(resource), PictureBox::Fit::Proportional, parent), name);
+    return named(new PictureBox(resource, PictureBox::Fit::Proportional, parent), name);
 }
 
 // A picture or label the user clicks: hand pointer, and its hint as tooltip.
@@ -75,6 +83,39 @@ void makeClickable(QWidget *widget, const QString &hint = {})
     if (!hint.isEmpty())
         widget->setToolTip(hint);
 }
+
+// What a screen reader says of a control: its name, then what it does.
+void describe(QWidget *widget, const QString &name, const QString &description = {})
+{
+    widget->setAccessibleName(name);
+    if (!description.isEmpty())
+        widget->setAccessibleDescription(description);
+}
+
+// The keys that show each section from anywhere in the window.
+const QKeySequence searchKeys(Qt::CTRL | Qt::Key_1);
+const QKeySequence assistantKeys(Qt::CTRL | Qt::Key_2);
+const QKeySequence cataloguesKeys(Qt::CTRL | Qt::Key_3);
+const QKeySequence homeKeys(Qt::CTRL | Qt::Key_0);
+
+QString withKeys(const QString &text, const QKeySequence &keys)
+{
+    return u"%1 (%2)"_s.arg(text, keys.toString(QKeySequence::NativeText));
+}
+
+// A group caption set in from the frame's left edge, on the frame line, as
+// captions are drawn on the classic desktop, rather than flush with the edge.
+class InsetCaptionStyle : public QProxyStyle {
+public:
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
+                         const QWidget *widget) const override
+    {
+        QRect rect = QProxyStyle::subControlRect(control, option, sub, widget);
+        if (control == CC_GroupBox && sub == SC_GroupBoxLabel)
+            rect.translate(8, 0);
+        return rect;
+    }
+};
 
 QWidget *emptyPage(const QString &name)
 {
@@ -103,8 +144,9 @@ CatalogueTreeView *catalogueTree(const QString &name, TImageList *images)
     tree->header()->setStretchLastSection(false);
     tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto *model = new CatalogueTreeModel(tree);
-    model->setDecoration(QIcon(images->images().value(0)));
+    model->setDecoration(images->images().value(0));
     tree->setModel(model);
+    tree->setAccessibleDescription(u"Entrée ou double-clic : ouvre le document choisi"_s);
     return tree;
 }
 
@@ -161,9 +203,69 @@ TArbre::TArbre(QWidget *parent) : QWidget(parent)
     layout->addWidget(TextFad01);
 
     bindHandlers();
+    bindKeyboard();
+    describeControls();
+    // A screen smaller than that (a small one at a large scale) still holds
+    // the whole window.
+    setMinimumSize(screen() ? kMinimumSize.boundedTo(screen()->availableSize()) : kMinimumSize);
 }
 
 TArbre::~TArbre() = default;
+
+void TArbre::bindKeyboard()
+{
+    // The home page's entries and the header icons are reached with Tab and
+    // act on Return and Space; the labels stand for their pictures.
+    for (QWidget *entry : {static_cast<QWidget *>(ImageRTR), static_cast<QWidget *>(ImageRch),
+                           static_cast<QWidget *>(ImageAsG), static_cast<QWidget *>(ImageCat),
+                           static_cast<QWidget *>(Label2), static_cast<QWidget *>(Label3),
+                           static_cast<QWidget *>(Label7)})
+        makeKeyboardEntry(entry);
+    const auto shortcut = [this](const QKeySequence &keys, auto handler, QObject *sender) {
+        auto *action = new QShortcut(keys, this);
+        connect(action, &QShortcut::activated, this, [this, handler, sender] { (this->*handler)(sender); });
+    };
+    shortcut(searchKeys, &TArbre::Label2Click, ImageRch);
+    shortcut(assistantKeys, &TArbre::Label3Click, ImageAsG);
+    shortcut(cataloguesKeys, &TArbre::Label7Click, ImageCat);
+    shortcut(homeKeys, &TArbre::ImageRTRClick, ImageRTR);
+}
+
+void TArbre::describeControls()
+{
+    const QString showSearch = withKeys(u"Affiche le moteur de recherche"_s, searchKeys);
+    const QString showAssistant = withKeys(u"Affiche l'assistant graphique"_s, assistantKeys);
+    const QString showCatalogues = withKeys(u"Affiche les catalogues de références"_s, cataloguesKeys);
+    describe(this, u"Kelvane"_s, u"Référentiel des documents réglementaires et techniques de la construction"_s);
+    describe(Panel3, u"Bandeau"_s);
+    describe(ImageFondHaut, u"Image du bandeau"_s, u"Un clic affiche le moteur de recherche"_s);
+    describe(Label1, u"Kelvane"_s);
+    describe(ImageRch, u"Moteur de Recherche"_s, showSearch);
+    describe(ImageAsG, u"Assistant Graphique"_s, showAssistant);
+    describe(ImageCat, u"Catalogues"_s, showCatalogues);
+    describe(ImageRTR, u"Page principale"_s, withKeys(u"Revient à la page principale"_s, homeKeys));
+    describe(LabelEtape, u"Section affichée"_s);
+    describe(Image3, u"Logo de Kelvane"_s);
+    describe(PageControl1, u"Pages"_s);
+    describe(TextFad01, u"Crédits"_s);
+    describe(Image4, u"Illustration de la page principale"_s, u"Un chantier de construction"_s);
+    describe(Label6, u"Version 3.0.0.0"_s, u"Un clic affiche l'assistant graphique"_s);
+    describe(Label10, u"Mentions d'édition"_s, u"Un clic affiche l'assistant graphique"_s);
+    describe(GroupBox1, u"Recherche"_s, u"Les trois accès aux documents"_s);
+    describe(Image9, u"Moteur de Recherche"_s, showSearch);
+    describe(Image11, u"Assistant Graphique"_s, showAssistant);
+    describe(Image10, u"Catalogues de références"_s, showCatalogues);
+    describe(Label2, u"Moteur de Recherche"_s, showSearch);
+    describe(Label3, u"Assistant Graphique"_s, showAssistant);
+    describe(Label7, u"Catalogues de références"_s, showCatalogues);
+    describe(Label4, u"Avis"_s, u"Un clic affiche l'assistant graphique"_s);
+    describe(Image14, u"Kelvane en Document"_s, u"Ouvre le document de présentation de Kelvane"_s);
+    describe(Label5, u"Kelvane en Document"_s, u"Ouvre le document de présentation de Kelvane"_s);
+    describe(PageControl3, u"Catalogues"_s, u"Niveau documentaire, phasage et fiches"_s);
+    describe(TreeViewNiveau, u"Catalogue par niveau documentaire"_s);
+    describe(TreeViewECRL, u"Catalogue par phase du projet"_s);
+    describe(TreeViewFiches, u"Catalogue des fiches techniques"_s);
+}
 
 void TArbre::createHeader()
 {
@@ -171,7 +273,7 @@ void TArbre::createHeader()
     Panel3->setFixedHeight(kHeaderDesign.height());
     Panel3->resize(kHeaderDesign);
 
-    ImageFondHaut = named(new PictureBox(QImage(u":/art/header-background.png"_s), PictureBox::Fit::Stretch, Panel3),
+    ImageFondHaut = named(new PictureBox(u":/art/header-background.svg"_s, PictureBox::Fit::Stretch, Panel3),
                           u"ImageFondHaut"_s);
     ImageFondHaut->setGeometry(88, -75, 1500, 155);
     makeClickable(ImageFondHaut);
@@ -181,10 +283,10 @@ void TArbre::createHeader()
     Label1->setAlignment(Qt::AlignCenter);
     setTextColour(Label1, colours::hotTrack);
 
-    ImageRch = picture(u":/art/icon-search.png"_s, u"ImageRch"_s, Panel3);
-    ImageCat = picture(u":/art/icon-catalogue.png"_s, u"ImageCat"_s, Panel3);
-    ImageAsG = picture(u":/art/icon-assistant.png"_s, u"ImageAsG"_s, Panel3);
-    ImageRTR = picture(u":/art/icon-home.png"_s, u"ImageRTR"_s, Panel3);
+    ImageRch = picture(u":/art/icon-search.svg"_s, u"ImageRch"_s, Panel3);
+    ImageCat = picture(u":/art/icon-catalogue.svg"_s, u"ImageCat"_s, Panel3);
+    ImageAsG = picture(u":/art/icon-assistant.svg"_s, u"ImageAsG"_s, Panel3);
+    ImageRTR = picture(u":/art/icon-home.svg"_s, u"ImageRTR"_s, Panel3);
     makeClickable(ImageRch, u"Moteur de Recherche"_s);
     makeClickable(ImageCat, u"Catalogues"_s);
     makeClickable(ImageAsG, u"Assistant Graphique"_s);
@@ -195,7 +297,7 @@ void TArbre::createHeader()
     LabelEtape->setAlignment(Qt::AlignCenter);
     setTextColour(LabelEtape, colours::purple);
 
-    Image3 = picture(u":/art/logo.png"_s, u"Image3"_s, Panel3);
+    Image3 = picture(u":/art/logo.svg"_s, u"Image3"_s, Panel3);
     Image3->setGeometry(0, 1, 81, 79);
 
     auto *floating = new FloatingLayout(Panel3, kHeaderDesign);
@@ -204,7 +306,9 @@ void TArbre::createHeader()
     floating->addFloating(ImageCat, QRect(904, 10, 67, 65));
     floating->addFloating(ImageAsG, QRect(835, 11, 59, 61));
     floating->addFloating(ImageRTR, QRect(102, 6, 66, 65));
-    floating->addFloating(LabelEtape, QRect(248, 60, 369, 19));
+    // Three pixels above its design place, clear of the rule along the
+    // band's bottom edge.
+    floating->addFloating(LabelEtape, QRect(248, 57, 369, 19));
 
     for (QWidget *hidden : {static_cast<QWidget *>(ImageRch), static_cast<QWidget *>(ImageCat),
                             static_cast<QWidget *>(ImageAsG), static_cast<QWidget *>(ImageRTR),
@@ -215,7 +319,7 @@ void TArbre::createHeader()
 void TArbre::createHomePage()
 {
     Principale->resize(kPageDesign);
-    Image4 = named(new PictureBox(u":/art/home.jpg"_s, Principale), u"Image4"_s);
+    Image4 = named(new PictureBox(u":/art/home.svg"_s, PictureBox::Fit::Stretch, Principale), u"Image4"_s);
     Image4->setContentsMargins(3, 3, 3, 3);
 
     Label6 = named(new ClickLabel(u"Version 3.0.0.0"_s, Principale), u"Label6"_s);
@@ -234,14 +338,17 @@ void TArbre::createHomePage()
     QPalette group = GroupBox1->palette();
     group.setColor(QPalette::Window, QColor(240, 251, 255));
     GroupBox1->setPalette(group);
+    auto *captionStyle = new InsetCaptionStyle;
+    captionStyle->setParent(GroupBox1);
+    GroupBox1->setStyle(captionStyle);
 
     auto *layout = static_cast<QVBoxLayout *>(Principale->layout());
     layout->addWidget(Image4, 1);
     layout->addWidget(GroupBox1);
 
-    Image9 = picture(u":/art/icon-search.png"_s, u"Image9"_s, GroupBox1);
-    Image11 = picture(u":/art/icon-assistant.png"_s, u"Image11"_s, GroupBox1);
-    Image10 = picture(u":/art/icon-catalogue.png"_s, u"Image10"_s, GroupBox1);
+    Image9 = picture(u":/art/icon-search.svg"_s, u"Image9"_s, GroupBox1);
+    Image11 = picture(u":/art/icon-assistant.svg"_s, u"Image11"_s, GroupBox1);
+    Image10 = picture(u":/art/icon-catalogue.svg"_s, u"Image10"_s, GroupBox1);
     auto entry = [this](const QString &text, const QString &name, const QColor &colour) {
         auto *label = named(new ClickLabel(text, GroupBox1), name);
         label->setFont(tahoma(16));
@@ -252,7 +359,7 @@ void TArbre::createHomePage()
     Label3 = entry(u"Assistant Graphique"_s, u"Label3"_s, colours::blue);
     Label7 = entry(u"Catalogues de références"_s, u"Label7"_s, colours::blue);
     Label4 = entry(QString(), u"Label4"_s, colours::red);
-    Image14 = picture(u":/art/icon-document.png"_s, u"Image14"_s, GroupBox1);
+    Image14 = picture(u":/art/icon-document.svg"_s, u"Image14"_s, GroupBox1);
     Label5 = entry(u"Kelvane en Document"_s, u"Label5"_s, colours::blue);
     for (QWidget *clickable : {static_cast<QWidget *>(Image9), static_cast<QWidget *>(Image11),
                                static_cast<QWidget *>(Image10), static_cast<QWidget *>(Image14)})
@@ -320,6 +427,12 @@ void TArbre::bindHandlers()
     connect(TreeViewECRL, &CatalogueTreeView::dblClick, this, [this] { TreeViewECRLDblClick(TreeViewECRL); });
     connect(TreeViewFiches, &CatalogueTreeView::dblClick, this, [this] { TreeViewFichesDblClick(TreeViewFiches); });
     connect(TreeViewNiveau, &CatalogueTreeView::dblClick, this, [this] { TreeViewNiveauDblClick(TreeViewNiveau); });
+    // Return or Enter on a node opens its document as a double-click does.
+    connect(TreeViewECRL, &CatalogueTreeView::enterPressed, this, [this] { TreeViewECRLDblClick(TreeViewECRL); });
+    connect(TreeViewFiches, &CatalogueTreeView::enterPressed, this,
+            [this] { TreeViewFichesDblClick(TreeViewFiches); });
+    connect(TreeViewNiveau, &CatalogueTreeView::enterPressed, this,
+            [this] { TreeViewNiveauDblClick(TreeViewNiveau); });
 }
 
 CatalogueTreeModel *TArbre::niveauModel() const

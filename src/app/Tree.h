@@ -150,6 +150,8 @@ private:
     void createQuickSearch();
     void startQuickSearch();
     void bindHandlers();
+    void bindKeyboard();
+    void describeControls();
     void showSection(Page page, const QString &caption);
     void openSelectedDocument(QTreeView *tree);
 

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QFrame>
-#include <QImage>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -40,9 +39,9 @@ QFont gridFont()
     return font;
 }
 
-QImage art(const QString &name)
+QString art(const QString &name)
 {
-    return QImage(u":/art/"_s + name);
+    return u":/art/"_s + name;
 }
 
 struct HotSpotHandler {
@@ -87,17 +86,17 @@ struct Thumbnail {
 };
 
 const Thumbnail Thumbnails[] = {
-    {&AssistantPage::Image7, u"Image7", {-1, -9}, u"Vue Générale", u"assistant-general.jpg", false,
+    {&AssistantPage::Image7, u"Image7", {-1, -9}, u"Vue Générale", u"assistant-general.svg", false,
      &AssistantPage::Image7Click},
-    {&AssistantPage::Image12, u"Image12", {175, -6}, u"Réalisation", u"assistant-realisation.png", true,
+    {&AssistantPage::Image12, u"Image12", {175, -6}, u"Réalisation", u"assistant-realisation.svg", true,
      &AssistantPage::Image12Click},
-    {&AssistantPage::Image13, u"Image13", {355, -3}, u"Etanchéité", u"assistant-etancheite.png", true,
+    {&AssistantPage::Image13, u"Image13", {355, -3}, u"Etanchéité", u"assistant-etancheite.svg", true,
      &AssistantPage::Image13Click},
-    {&AssistantPage::Image8, u"Image8", {515, 0}, u"Corps d'état secondaire (CES)", u"assistant-ces.png", true,
+    {&AssistantPage::Image8, u"Image8", {515, 0}, u"Corps d'état secondaire (CES)", u"assistant-ces.svg", true,
      &AssistantPage::Image8Click},
-    {&AssistantPage::Image17, u"Image17", {655, -11}, u"Corps d'Etat Technique (CET)", u"assistant-cet.png", true,
+    {&AssistantPage::Image17, u"Image17", {655, -11}, u"Corps d'Etat Technique (CET)", u"assistant-cet.svg", true,
      &AssistantPage::Image17Click},
-    {&AssistantPage::Image6, u"Image6", {782, -2}, u"Matériaux", u"assistant-materiaux.png", true,
+    {&AssistantPage::Image6, u"Image6", {782, -2}, u"Matériaux", u"assistant-materiaux.svg", true,
      &AssistantPage::Image6Click},
 };
 
@@ -142,17 +141,17 @@ PictureBox *AssistantPage::picturePage(int index, const QString &name, const QSt
 
 void AssistantPage::buildPictures()
 {
-    Image5 = picturePage(assistant::GeneralPage, u"Image5"_s, u"assistant-general.jpg"_s);
-    Image19 = picturePage(assistant::RealisationPage, u"Image19"_s, u"assistant-realisation.png"_s);
-    Image20 = picturePage(assistant::EtancheitePage, u"Image20"_s, u"assistant-etancheite.png"_s);
-    Image18 = picturePage(assistant::CesPage, u"Image18"_s, u"assistant-ces.png"_s);
-    Image21 = picturePage(assistant::CetPage, u"Image21"_s, u"assistant-cet.png"_s);
+    Image5 = picturePage(assistant::GeneralPage, u"Image5"_s, u"assistant-general.svg"_s);
+    Image19 = picturePage(assistant::RealisationPage, u"Image19"_s, u"assistant-realisation.svg"_s);
+    Image20 = picturePage(assistant::EtancheitePage, u"Image20"_s, u"assistant-etancheite.svg"_s);
+    Image18 = picturePage(assistant::CesPage, u"Image18"_s, u"assistant-ces.svg"_s);
+    Image21 = picturePage(assistant::CetPage, u"Image21"_s, u"assistant-cet.svg"_s);
     PageControlAssGrp->insertWidget(assistant::ResultsPage, new QWidget); // filled by buildResults
-    Image15 = picturePage(assistant::MateriauxPage, u"Image15"_s, u"assistant-materiaux.png"_s);
+    Image15 = picturePage(assistant::MateriauxPage, u"Image15"_s, u"assistant-materiaux.svg"_s);
 
     // Image5 ignores clicks: nothing is connected to it.
     QHash<int, FloatingLayout *> layouts;
-    const QImage bullet = art(u"bullet.png"_s);
+    const QString bullet = art(u"bullet.svg"_s);
     for (const assistant::HotSpot &spot : assistant::hotSpots()) {
         QWidget *page = PageControlAssGrp->widget(spot.page);
         FloatingLayout *&floating = layouts[spot.page];
@@ -161,6 +160,8 @@ void AssistantPage::buildPictures()
         auto *box = new PictureBox(bullet, PictureBox::Fit::Proportional, page);
         box->setObjectName(spot.name);
         box->setToolTip(spot.hint);
+        box->setAccessibleName(spot.hint);
+        box->setAccessibleDescription(u"Liste les documents de la rubrique"_s);
         box->setCursor(Qt::PointingHandCursor);
         floating->addFloating(box, QRect(spot.topLeft, assistant::HotSpotSize));
         if (const Handler click = hotSpotHandler(spot.name))
@@ -222,21 +223,24 @@ void AssistantPage::buildResults()
         column(u"LienDoc"_s, u"Lecture Doc"_s, 150),
     });
     connect(PersoDBGrid4, &TPersoDBGrid::OnCellClick, this, &AssistantPage::PersoDBGrid4CellClick);
+    PersoDBGrid4->setAccessibleName(u"Documents de la rubrique"_s);
+    PersoDBGrid4->setAccessibleDescription(u"Entrée ou clic : ouvre le document de la ligne"_s);
 }
 
 void AssistantPage::buildThumbnails()
 {
     auto *floating = new FloatingLayout(Panel2, {DesignPage.width(), ThumbnailBand});
     for (const Thumbnail &t : Thumbnails) {
-        const QImage image = art(t.picture.toString());
-        auto *box = new PictureBox(image, PictureBox::Fit::Proportional, Panel2);
+        auto *box = new PictureBox(art(t.picture.toString()), PictureBox::Fit::Proportional, Panel2);
         box->setObjectName(t.name.toString());
         box->setToolTip(t.hint.toString());
+        box->setAccessibleName(t.hint.toString());
+        box->setAccessibleDescription(u"Affiche cette illustration"_s);
         box->setCursor(Qt::PointingHandCursor);
         if (!t.centred) {
             // Drawn from the box's top rather than centred in it: the picture
             // gets exactly its fitted size at the top.
-            const QSize fitted = image.size().scaled(ThumbnailBox, Qt::KeepAspectRatio);
+            const QSize fitted = box->pictureSize().scaled(ThumbnailBox, Qt::KeepAspectRatio);
             box->setContentsMargins(0, 0, ThumbnailBox.width() - fitted.width(),
                                     ThumbnailBox.height() - fitted.height());
         }

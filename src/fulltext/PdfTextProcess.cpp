@@ -1,8 +1,8 @@
 #include "PdfTextProcess.h"
 
+#include "HelperExecutable.h"
 #include "pdftext/PdfTextProtocol.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 
@@ -75,7 +75,7 @@ QString damaged(const QString &detail)
 
 QString pdfTextExecutablePath()
 {
-    return QCoreApplication::applicationDirPath() + u"/kelvane-pdftext"_s;
+    return helperExecutablePath(u"kelvane-pdftext"_s);
 }
 
 PdfTextProcess::PdfTextProcess(const ExtractionLimits &limits) : m_limits(limits) {}
@@ -153,7 +153,10 @@ PdfText PdfTextProcess::extract(const QByteArray &pdf)
     if (words.value(0) == pdftext::kErr) {
         const QByteArray code = words.value(1);
         const QString detail = QString::fromUtf8(header.mid(magic.size() + 4 + code.size() + 1));
-        result.error = code == pdftext::kLocked ? u"document protégé par un mot de passe"_s : damaged(detail);
+        if (code == pdftext::kInternal)
+            result.error = u"extraction impossible (%1)"_s.arg(detail);
+        else
+            result.error = code == pdftext::kLocked ? u"document protégé par un mot de passe"_s : damaged(detail);
         return result;
     }
     bool ok = false;

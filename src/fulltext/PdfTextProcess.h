@@ -38,7 +38,7 @@ private:
     std::unique_ptr<QProcess> m_process;
 };
 
-// Path of the extractor executable (beside the running program).
+// Path of the extractor executable (see helperExecutablePath()).
 QString pdfTextExecutablePath();
 
 } // namespace kelvane::fulltext

@@ -16,10 +16,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QSettings>
 #include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +30,8 @@ namespace kelvane {
 namespace {
 
 const QString exportTitle = u"Exporter vers fichier excel"_s;
+// The folder of the last export, kept across runs.
+const QString lastExportFolderKey = u"export/lastFolder"_s;
 
 } // namespace
 
@@ -92,6 +96,7 @@ TPersoDBGrid::TPersoDBGrid(QWidget *parent)
     });
     connect(m_model, &kelvane::DatasetTableModel::currentRowChanged, this, &TPersoDBGrid::followDatasetRow);
     connect(m_model, &kelvane::DatasetTableModel::columnsRebuilt, this, &TPersoDBGrid::applyColumnWidths);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TPersoDBGrid::rowsReplaced);
 }
 
 TPersoDBGrid::~TPersoDBGrid()
@@ -270,6 +275,17 @@ void TPersoDBGrid::toggleSort(int column)
     m_titles->viewport()->update();
 }
 
+void TPersoDBGrid::rowsReplaced()
+{
+    // A new query brings its rows in their fixed order: the arrow of the
+    // previous sort would lie about them.
+    const Dataset *dataset = dataSet();
+    if (IsAscendant != 0 && (!dataset || dataset->sort().isEmpty())) {
+        IsAscendant = 0;
+        m_titles->viewport()->update();
+    }
+}
+
 void TPersoDBGrid::TitleClick(int column)
 {
     if (colMovedFlag) {
@@ -441,6 +457,13 @@ void TPersoDBGrid::wheelEvent(QWheelEvent *event)
 
 void TPersoDBGrid::keyPressEvent(QKeyEvent *event)
 {
+    // Return or Enter on a row does what a click on its current cell does
+    // (a result row opens its document).
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+        event->accept();
+        CellClick(currentIndex());
+        return;
+    }
     m_followHorizontally = true;
     QTableView::keyPressEvent(event);
     m_followHorizontally = false;
@@ -479,11 +502,16 @@ void TPersoDBGrid::exportToCSV()
     dialog->setDefaultSuffix(u"csv"_s);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setSizeGripEnabled(true);
+    const QString lastFolder = QSettings().value(lastExportFolderKey).toString();
+    if (!lastFolder.isEmpty() && QDir(lastFolder).exists())
+        dialog->setDirectory(lastFolder);
     if (dialog->exec() != QDialog::Accepted)
         return;
     const QString path = dialog->selectedFiles().value(0);
-    if (!path.isEmpty())
-        exportToFile(path);
+    if (path.isEmpty())
+        return;
+    QSettings().setValue(lastExportFolderKey, QFileInfo(path).absolutePath());
+    exportToFile(path);
 }
 
 void TPersoDBGrid::exportToFile(const QString &path)

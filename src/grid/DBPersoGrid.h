@@ -93,7 +93,8 @@ public:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 Q_SIGNALS:
-    // Once per left click on a data cell, after the grid's own handling.
+    // Once per left click on a data cell, after the grid's own handling, and
+    // once per Return or Enter on the current cell.
     void OnCellClick(int column);
     // Once per left click on a title. While something is connected here, a
     // click on the active title neither shows the search box nor sorts.
@@ -112,6 +113,7 @@ protected:
 private:
     void CellClick(const QModelIndex &index);
     void TitleClick(int column);
+    void rowsReplaced();
     void ColumnMoved();
     void horizontalScrolled();
     void currentCellMoved(int column);

@@ -1,6 +1,8 @@
 #include "TitleHeader.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 #include <cstdlib>
 
@@ -88,6 +90,21 @@ void TitleHeader::paintSection(QPainter *painter, const QRect &rect, int logical
     if (const int direction = m_arrow ? m_arrow(logicalIndex) : 0)
         drawSortArrow(painter, rect, m_arrowBoxWidth, direction, back);
     painter->restore();
+}
+
+void TitleHeader::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const int pos = event->position().toPoint().x();
+    const int section = logicalIndexAt(pos);
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+    const int left = sectionViewportPosition(section);
+    const bool onTitle = section >= 0 && pos >= left + margin && pos < left + sectionSize(section) - margin;
+    if (event->button() == Qt::LeftButton && onTitle) {
+        // Taken as a press: the release that follows reports the click.
+        mousePressEvent(event);
+        return;
+    }
+    QHeaderView::mouseDoubleClickEvent(event);
 }
 
 } // namespace kelvane

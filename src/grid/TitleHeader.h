@@ -8,7 +8,10 @@ namespace kelvane {
 
 // The title row of a data grid. Every title is painted here so that each
 // column can have its own title colours and font (from the model's header
-// data), and the sorted column can show its arrow at the right end.
+// data), and the sorted column can show its arrow at the right end. Each
+// click on a title counts, however quick: the second click of a double-click
+// is a click too (except on the edge between two titles, where a
+// double-click fits the column to its contents).
 class TitleHeader : public QHeaderView {
     Q_OBJECT
 public:
@@ -25,6 +28,7 @@ public:
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     std::function<int(int)> m_arrow;

@@ -195,6 +195,30 @@ void SearchPage::buildCriteriaPage()
          u"  Un critère date : sélectionner la plage d’année selon votre choix,"_s,
          u"  Le dernier critère : ajouter la rubrique sélectionnée directement "_s},
         pageFont(13), Qt::black);
+
+    // What a screen reader says of each control.
+    const std::pair<QWidget *, const char16_t *> names[] = {
+        {PersoDBGrid1, u"Champs de critère"},
+        {Edit1, u"Texte recherché"},
+        {DBLookupComboBoxNature, u"Nature du document"},
+        {DBLookupComboBoxtypeDoc, u"Type du document"},
+        {DBLookupComboBoxTypeDocDetail, u"Contenu du document"},
+        {Edit3, u"Année de début"},
+        {Edit4, u"Année de fin"},
+        {RadioButton3, u"ET"},
+        {RadioButton4, u"OU"},
+        {StringGrid1, u"Critères de la recherche"},
+    };
+    for (const auto &[control, name] : names)
+        control->setAccessibleName(QString::fromUtf16(name));
+    PageControl2->setAccessibleName(u"Moteur de recherche"_s);
+    PersoDBGrid1->setAccessibleDescription(u"Le champ choisi montre sa zone de saisie"_s);
+    Button1->setAccessibleDescription(u"Ajoute le critère saisi à la liste des critères"_s);
+    RadioButton3->setAccessibleDescription(u"Le critère ajouté s'ajoute aux autres"_s);
+    RadioButton4->setAccessibleDescription(u"Le critère ajouté s'offre en alternative"_s);
+    Button7->setAccessibleDescription(u"Retire le critère choisi de la liste"_s);
+    Button2->setAccessibleDescription(u"Vide la liste des critères"_s);
+    Button6->setAccessibleDescription(u"Affiche les documents qui répondent aux critères"_s);
 }
 
 void SearchPage::buildResultsPage()
@@ -237,6 +261,8 @@ void SearchPage::buildResultsPage()
         column(u"LienDoc"_s, u"Lecture Doc"_s, 200),
     });
     connect(PersoDBGrid2, &TPersoDBGrid::OnCellClick, this, &SearchPage::PersoDBGrid2CellClick);
+    PersoDBGrid2->setAccessibleName(u"Résultat de recherche"_s);
+    PersoDBGrid2->setAccessibleDescription(u"Entrée ou clic : ouvre le document de la ligne"_s);
 }
 
 void SearchPage::setDataModule(TdmR *module)

@@ -1,8 +1,7 @@
 #include "ApplicationIdentity.h"
+#include "Translations.h"
 
 #include <QCoreApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -15,12 +14,7 @@ void setApplicationIdentity(const QString &applicationName)
     QCoreApplication::setApplicationName(applicationName);
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVANE_VERSION));
 
-    // The interface is French whatever the user's locale, Qt's own texts too.
-    auto *translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(u"qtbase_fr"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-    else
-        delete translator;
+    installTranslations(*QCoreApplication::instance());
 }
 
 } // namespace kelvane

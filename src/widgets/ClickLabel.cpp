@@ -1,5 +1,8 @@
 #include "ClickLabel.h"
 
+#include "KeyboardEntry.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace kelvane {
@@ -11,6 +14,22 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT clicked();
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent *event)
+{
+    if (isActivationKey(event)) {
+        event->accept();
+        Q_EMIT clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void ClickLabel::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    paintFocusFrame(this);
 }
 
 } // namespace kelvane

@@ -4,7 +4,8 @@
 
 namespace kelvane {
 
-// A label that reports a left click.
+// A label that reports a left click, and, once made a keyboard entry,
+// Return, Enter or Space while it has the focus.
 class ClickLabel : public QLabel {
     Q_OBJECT
 public:
@@ -15,6 +16,8 @@ Q_SIGNALS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace kelvane

@@ -1,19 +1,41 @@
 #include "PictureBox.h"
 
+#include "KeyboardEntry.h"
+#include "SvgArt.h"
+
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSvgRenderer>
 
 namespace kelvane {
 
-PictureBox::PictureBox(const QImage &image, Fit fit, QWidget *parent)
-    : QWidget(parent), m_image(image), m_fit(fit)
+namespace {
+
+bool isSvg(const QString &file)
 {
+    return file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
 }
 
-PictureBox::PictureBox(const QString &largeFile, QWidget *parent)
-    : QWidget(parent), m_largeFile(largeFile), m_fit(Fit::Stretch)
+} // namespace
+
+PictureBox::PictureBox(const QString &file, Fit fit, QWidget *parent) : QWidget(parent), m_file(file), m_fit(fit) {}
+
+PictureBox::~PictureBox() = default;
+
+QSvgRenderer *PictureBox::renderer() const
 {
+    if (!m_renderer && isSvg(m_file))
+        m_renderer = std::make_unique<QSvgRenderer>(m_file);
+    return m_renderer.get();
+}
+
+QSize PictureBox::pictureSize() const
+{
+    if (QSvgRenderer *svg = renderer())
+        return svg->defaultSize();
+    return QImageReader(m_file).size();
 }
 
 void PictureBox::resizeEvent(QResizeEvent *event)
@@ -25,37 +47,39 @@ void PictureBox::resizeEvent(QResizeEvent *event)
 void PictureBox::refreshCache()
 {
     m_dirty = false;
+    m_cacheRatio = devicePixelRatioF();
     const QSize box = contentsRect().size();
-    if (box.isEmpty()) {
+    const QSize own = pictureSize();
+    if (box.isEmpty() || own.isEmpty()) {
         m_cache = {};
         return;
     }
-    if (!m_largeFile.isEmpty()) {
-        QImageReader reader(m_largeFile);
-        reader.setScaledSize(box);
-        m_cache = QPixmap::fromImage(reader.read());
-        return;
+    const QSize shown = m_fit == Fit::Stretch ? box : own.scaled(box, Qt::KeepAspectRatio);
+    const QSize pixels = shown * m_cacheRatio;
+    QImage image;
+    if (QSvgRenderer *svg = renderer()) {
+        image = renderSvg(*svg, shown, m_cacheRatio);
+    } else {
+        QImageReader reader(m_file);
+        reader.setScaledSize(pixels);
+        image = reader.read();
     }
-    if (m_image.isNull()) {
-        m_cache = {};
-        return;
-    }
-    const Qt::AspectRatioMode mode = m_fit == Fit::Stretch ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio;
-    m_cache = QPixmap::fromImage(m_image.scaled(box, mode, Qt::SmoothTransformation));
+    image.setDevicePixelRatio(m_cacheRatio);
+    m_cache = QPixmap::fromImage(image);
 }
 
 void PictureBox::paintEvent(QPaintEvent *)
 {
-    // Decoded on first paint: a hidden picture costs nothing.
-    if (m_dirty)
+    // Drawn on first paint: a hidden picture costs nothing.
+    if (m_dirty || m_cacheRatio != devicePixelRatioF())
         refreshCache();
-    if (m_cache.isNull())
-        return;
-    QPainter painter(this);
-    const QRect box = contentsRect();
-    QRect target(QPoint(), m_cache.size());
-    target.moveCenter(box.center());
-    painter.drawPixmap(target.topLeft(), m_cache);
+    if (!m_cache.isNull()) {
+        QPainter painter(this);
+        QRect target(QPoint(), m_cache.deviceIndependentSize().toSize());
+        target.moveCenter(contentsRect().center());
+        painter.drawPixmap(target.topLeft(), m_cache);
+    }
+    paintFocusFrame(this);
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent *event)
@@ -63,6 +87,16 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT clicked();
+}
+
+void PictureBox::keyPressEvent(QKeyEvent *event)
+{
+    if (isActivationKey(event)) {
+        event->accept();
+        Q_EMIT clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace kelvane

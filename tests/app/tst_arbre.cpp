@@ -14,9 +14,11 @@
 #include "SearchPage.h"
 #include "Tree.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -94,6 +96,14 @@ private Q_SLOTS:
     void formShowResetsPages();
     void doubleClick_data();
     void doubleClick();
+    void tabReachesTheEntries_data();
+    void tabReachesTheEntries();
+    void keyboardEntries_data();
+    void keyboardEntries();
+    void sectionShortcuts_data();
+    void sectionShortcuts();
+    void everyControlIsNamed();
+    void nothingOverlapsAtTheSmallestSize();
     void productDocument_data();
     void productDocument();
 };
@@ -151,7 +161,18 @@ void TstArbre::frame()
         QVERIFY(qobject_cast<CatalogueTreeModel *>(unfilteredModel(tree)));
     }
     QCOMPARE(arbre.ImageList1->images().size(), 9);
-    QCOMPARE(arbre.ImageList1->images().first().size(), QSize(16, 16));
+    QCOMPARE(arbre.ImageList1->images().first().pixmap(QSize(16, 16), 1.0).size(), QSize(16, 16));
+    // Drawn from the vectors at the pixel ratio asked: 32 device pixels at 200 %.
+    QCOMPARE(arbre.ImageList1->images().first().pixmap(QSize(16, 16), 2.0).size(), QSize(32, 32));
+    // ImageList1 draws through its mask (the corners stay transparent), the
+    // two others draw each picture whole, on its opaque background.
+    const auto corner = [](const TImageList *list) {
+        return list->images().first().pixmap(QSize(16, 16), 1.0).toImage().pixelColor(0, 0);
+    };
+    QCOMPARE(corner(arbre.ImageList1).alpha(), 0);
+    QCOMPARE(corner(arbre.ImageList2), QColor(Qt::white));
+    QCOMPARE(corner(arbre.ImageList3), QColor(Qt::white));
+    QVERIFY(arbre.ImageList1->masked() && !arbre.ImageList2->masked() && !arbre.ImageList3->masked());
     arbre.fichesModel()->append(NoNode, u"Fiche"_s);
     QVERIFY(!arbre.fichesModel()->index(0, 0).data(Qt::DecorationRole).isNull());
 }
@@ -356,23 +377,32 @@ void TstArbre::formShowResetsPages()
 void TstArbre::doubleClick_data()
 {
     QTest::addColumn<QString>("tree");
-    QTest::addColumn<int>("row");        // top-level row double-clicked
+    QTest::addColumn<int>("row");        // top-level row double-clicked, or current when a key is pressed
+    QTest::addColumn<int>("key");        // 0: a double-click; else the key pressed on the current node
     QTest::addColumn<QStringList>("opened");
     QTest::addColumn<bool>("message");
     const QString doc = documentFolderPath(QString());
-    for (const char *tree : {"TreeViewNiveau", "TreeViewECRL", "TreeViewFiches"})
-        QTest::addRow("%s document", tree) << QString::fromLatin1(tree) << 1 << QStringList{doc + u"DTR-1.pdf"_s}
-                                           << false;
-    QTest::newRow("category") << u"TreeViewECRL"_s << 0 << QStringList{} << false;
-    QTest::newRow("no link, [ in title") << u"TreeViewECRL"_s << 2 << QStringList{} << false;
-    QTest::newRow("link with [") << u"TreeViewFiches"_s << 3 << QStringList{doc + u"NF [P] 18.pdf"_s} << false;
-    QTest::newRow("missing file") << u"TreeViewNiveau"_s << 4 << QStringList{doc + u"ABSENT.pdf"_s} << true;
+    for (const char *tree : {"TreeViewNiveau", "TreeViewECRL", "TreeViewFiches"}) {
+        const QString name = QString::fromLatin1(tree);
+        const QStringList dtr{doc + u"DTR-1.pdf"_s};
+        QTest::addRow("%s document", tree) << name << 1 << 0 << dtr << false;
+        QTest::addRow("%s document, Return", tree) << name << 1 << int(Qt::Key_Return) << dtr << false;
+        QTest::addRow("%s document, Enter", tree) << name << 1 << int(Qt::Key_Enter) << dtr << false;
+    }
+    QTest::newRow("category") << u"TreeViewECRL"_s << 0 << 0 << QStringList{} << false;
+    QTest::newRow("category, Return") << u"TreeViewECRL"_s << 0 << int(Qt::Key_Return) << QStringList{} << false;
+    QTest::newRow("no link, [ in title") << u"TreeViewECRL"_s << 2 << 0 << QStringList{} << false;
+    QTest::newRow("link with [") << u"TreeViewFiches"_s << 3 << 0 << QStringList{doc + u"NF [P] 18.pdf"_s} << false;
+    QTest::newRow("missing file") << u"TreeViewNiveau"_s << 4 << 0 << QStringList{doc + u"ABSENT.pdf"_s} << true;
+    QTest::newRow("missing file, Return")
+        << u"TreeViewNiveau"_s << 4 << int(Qt::Key_Return) << QStringList{doc + u"ABSENT.pdf"_s} << true;
 }
 
 void TstArbre::doubleClick()
 {
     QFETCH(QString, tree);
     QFETCH(int, row);
+    QFETCH(int, key);
     QFETCH(QStringList, opened);
     QFETCH(bool, message);
 
@@ -405,7 +435,14 @@ void TstArbre::doubleClick()
     QTRY_VERIFY(view->isVisible());
     const QModelIndex index = view->model()->index(row, 0);
     const bool expandedBefore = view->isExpanded(index);
-    realDoubleClick(view->viewport(), view->visualRect(index).center());
+    if (key != 0) {
+        // Reached from the keyboard: the node made current, then the key.
+        view->setFocus();
+        view->setCurrentIndex(index);
+        QTest::keyClick(view, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    } else {
+        realDoubleClick(view->viewport(), view->visualRect(index).center());
+    }
     if (message)
         QTRY_COMPARE(messages.boxes.size(), 1);
     QDir::setCurrent(saved);
@@ -418,6 +455,8 @@ void TstArbre::doubleClick()
         QCOMPARE(messages.boxes.first().icon, QMessageBox::NoIcon);
         QCOMPARE(messages.boxes.first().parent.data(), &arbre);
     }
+    if (key != 0)
+        return;
     if (view->model()->rowCount(index) > 0)
         QCOMPARE(view->isExpanded(index), !expandedBefore); // the tree's own expanding stays
 
@@ -425,6 +464,176 @@ void TstArbre::doubleClick()
     seen.clear();
     realDoubleClick(view->viewport(), QPoint(5, view->viewport()->height() - 5));
     QCOMPARE(seen.size(), opened.size());
+}
+
+void TstArbre::tabReachesTheEntries_data()
+{
+    QTest::addColumn<QString>("section"); // control clicked first; empty: home
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("home") << QString() << QStringList{u"Label2"_s, u"Label3"_s, u"Label7"_s};
+    QTest::newRow("section") << u"Label7"_s
+                             << QStringList{u"ImageRTR"_s, u"ImageRch"_s, u"ImageAsG"_s, u"ImageCat"_s};
+}
+
+void TstArbre::tabReachesTheEntries()
+{
+    QFETCH(QString, section);
+    QFETCH(QStringList, entries);
+    TArbre arbre;
+    arbre.show();
+    QApplication::setActiveWindow(&arbre);
+    QVERIFY(QTest::qWaitForWindowActive(&arbre));
+    if (!section.isEmpty())
+        QTest::mouseClick(control(arbre, section), Qt::LeftButton);
+    // Tab round the whole window, noting every control the focus lands on.
+    QSet<QString> reached;
+    arbre.setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 200; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        reached.insert(focus->objectName());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    for (const QString &entry : entries)
+        QVERIFY2(reached.contains(entry), qPrintable(entry + u" is not reached with Tab"_s));
+}
+
+void TstArbre::keyboardEntries_data()
+{
+    QTest::addColumn<QString>("section"); // control clicked first; empty: home
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("page");
+    const int search = TArbre::RechercheSelectivePage;
+    const int assistant = TArbre::AssistantsGraphiquesPage;
+    const int catalogues = TArbre::CataloguesPage;
+    const int home = TArbre::PrincipalePage;
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Space)}) {
+        const QByteArray k = QKeySequence(key).toString().toLatin1();
+        QTest::addRow("Label2 %s", k.constData()) << QString() << u"Label2"_s << key << search;
+        QTest::addRow("Label3 %s", k.constData()) << QString() << u"Label3"_s << key << assistant;
+        QTest::addRow("Label7 %s", k.constData()) << QString() << u"Label7"_s << key << catalogues;
+        QTest::addRow("ImageRTR %s", k.constData()) << u"Label7"_s << u"ImageRTR"_s << key << home;
+        QTest::addRow("ImageRch %s", k.constData()) << u"Label7"_s << u"ImageRch"_s << key << search;
+        QTest::addRow("ImageAsG %s", k.constData()) << u"Label7"_s << u"ImageAsG"_s << key << assistant;
+        QTest::addRow("ImageCat %s", k.constData()) << u"Label2"_s << u"ImageCat"_s << key << catalogues;
+    }
+}
+
+void TstArbre::keyboardEntries()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, entry);
+    QFETCH(int, key);
+    QFETCH(int, page);
+    TArbre arbre;
+    arbre.show();
+    QApplication::setActiveWindow(&arbre);
+    QVERIFY(QTest::qWaitForWindowActive(&arbre));
+    if (!section.isEmpty())
+        QTest::mouseClick(control(arbre, section), Qt::LeftButton);
+    QWidget *target = control(arbre, entry);
+    QVERIFY(target->focusPolicy() & Qt::TabFocus);
+    // The focus shows: the entry looks different once it has it.
+    target->clearFocus();
+    const QImage unfocused = target->grab().toImage();
+    target->setFocus(Qt::TabFocusReason);
+    QVERIFY(target->hasFocus());
+    QVERIFY(target->grab().toImage() != unfocused);
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(arbre.PageControl1->currentIndex(), page);
+    // A letter does nothing.
+    arbre.PageControl1->setCurrentIndex(TArbre::PrincipalePage);
+    if (target->isVisible()) {
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key_A);
+        QCOMPARE(arbre.PageControl1->currentIndex(), int(TArbre::PrincipalePage));
+    }
+}
+
+void TstArbre::sectionShortcuts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("etape"); // empty: home state
+    QTest::newRow("Ctrl+1") << int(Qt::Key_1) << int(TArbre::RechercheSelectivePage) << u"MOTEUR DE RECHERCHE"_s;
+    QTest::newRow("Ctrl+2") << int(Qt::Key_2) << int(TArbre::AssistantsGraphiquesPage) << u"ASSISTANT GRAPHIQUE"_s;
+    QTest::newRow("Ctrl+3") << int(Qt::Key_3) << int(TArbre::CataloguesPage) << u"CATALOGUES"_s;
+    QTest::newRow("Ctrl+0") << int(Qt::Key_0) << int(TArbre::PrincipalePage) << QString();
+}
+
+void TstArbre::sectionShortcuts()
+{
+    QFETCH(int, key);
+    QFETCH(int, page);
+    QFETCH(QString, etape);
+    TArbre arbre;
+    arbre.show();
+    QApplication::setActiveWindow(&arbre);
+    QVERIFY(QTest::qWaitForWindowActive(&arbre));
+    // From another section, with the focus deep in a page.
+    arbre.Label7Click(arbre.Label7);
+    arbre.TreeViewNiveau->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(arbre.PageControl1->currentIndex(), page);
+    if (etape.isEmpty()) {
+        QVERIFY(sectionControlsHidden(arbre));
+    } else {
+        QVERIFY(sectionControlsVisible(arbre));
+        QCOMPARE(arbre.LabelEtape->text(), etape);
+    }
+}
+
+void TstArbre::everyControlIsNamed()
+{
+    // What a screen reader says: every control the keyboard or the mouse
+    // acts on has a name.
+    TArbre arbre;
+    arbre.show();
+    QStringList unnamed;
+    const QList<QWidget *> widgets = arbre.findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        const bool acts = widget->focusPolicy() != Qt::NoFocus || widget->cursor().shape() == Qt::PointingHandCursor;
+        if (!acts || qobject_cast<QAbstractScrollArea *>(widget->parentWidget())
+            || widget->inherits("QScrollBar") || widget->inherits("QHeaderView"))
+            continue;
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+        if (!face || face->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed.append(u"%1 (%2)"_s.arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className())));
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
+    for (QWidget *entry : {static_cast<QWidget *>(arbre.ImageRch), static_cast<QWidget *>(arbre.Label7),
+                           static_cast<QWidget *>(arbre.TreeViewFiches)})
+        QVERIFY(!entry->accessibleDescription().isEmpty());
+}
+
+void TstArbre::nothingOverlapsAtTheSmallestSize()
+{
+    TArbre arbre;
+    arbre.show();
+    arbre.Label7Click(arbre.Label7);
+    // The design size, unless the screen is smaller.
+    const QSize smallest(1020, 632);
+    QCOMPARE(arbre.minimumSize(), smallest.boundedTo(arbre.screen()->availableSize()));
+    arbre.setMinimumSize(smallest);
+    arbre.resize(smallest);
+    QTRY_COMPARE(arbre.size(), smallest);
+    const auto apart = [](const QList<QWidget *> &controls) {
+        for (int i = 0; i < controls.size(); ++i)
+            for (int j = i + 1; j < controls.size(); ++j)
+                if (controls[i]->geometry().intersects(controls[j]->geometry()))
+                    return controls[i]->objectName() + u" / "_s + controls[j]->objectName();
+        return QString();
+    };
+    QCOMPARE(apart({arbre.Image3, arbre.ImageRTR, arbre.Label1, arbre.ImageRch, arbre.ImageAsG, arbre.ImageCat}),
+             QString());
+    QCOMPARE(apart({arbre.Image3, arbre.ImageRTR, arbre.LabelEtape, arbre.ImageRch, arbre.ImageAsG,
+                    arbre.ImageCat}),
+             QString());
+    QCOMPARE(apart({arbre.Image9, arbre.Image11, arbre.Image10}), QString());
+    QCOMPARE(apart({arbre.Label2, arbre.Label3, arbre.Label7}), QString());
+    // The section name lies clear of the rule along the header's bottom.
+    QVERIFY(arbre.LabelEtape->geometry().bottom() < arbre.Panel3->height() - 4);
 }
 
 void TstArbre::productDocument_data()

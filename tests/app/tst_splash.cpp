@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void close_data();
     void close();
     void escapeDoesNothing();
+    void centredOnTheDesktop();
     void enterPressesValiderFromCheckBox();
     void enterInTextAreaDoesNotValidate();
     void newsLabelsOpenNewsDocument_data();
@@ -200,6 +202,23 @@ void TstSplash::escapeDoesNothing()
     execWith(dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Escape); }, &open);
     QVERIFY(open);
     QVERIFY(!kelvane::terminationPending());
+}
+
+void TstSplash::centredOnTheDesktop()
+{
+    TSplashs dialog;
+    QPoint centre;
+    QPoint desktop;
+    execWith(dialog, [&] {
+        centre = dialog.geometry().center();
+        desktop = dialog.screen()->availableGeometry().center();
+        dialog.CheckBox1->setChecked(true);
+        dialog.BitBtn1->click();
+    });
+    // Within the rounding of the window's frame.
+    QVERIFY2(qAbs(centre.x() - desktop.x()) <= 2 && qAbs(centre.y() - desktop.y()) <= 2,
+             qPrintable(u"dialog centred at %1,%2, desktop at %3,%4"_s.arg(centre.x()).arg(centre.y())
+                            .arg(desktop.x()).arg(desktop.y())));
 }
 
 void TstSplash::enterPressesValiderFromCheckBox()

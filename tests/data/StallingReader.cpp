@@ -1,8 +1,8 @@
 // kelvane-test-stalling-reader: stands in for kelvane-mdbreader and never
 // finishes, so that only the import's time limit can end it.
 //
-// It is called as the reader is (options, then the file) and takes what to
-// do from the file's first word:
+// It is called as the reader is (options, the last one the descriptor of the
+// file) and takes what to do from the file's first word:
 //   silent   says nothing;
 //   partial  announces a database and sends only part of it;
 //   lingers  gives a complete answer (an error) but does not exit.
@@ -22,7 +22,17 @@ int main(int argc, char **argv)
 {
     if (argc < 2)
         return 2;
-    const std::string file = argv[argc - 1];
+    // The file's own name, from its descriptor, says where to write the pid.
+    const char *last = argv[argc - 1];
+    const std::size_t prefix = std::strlen(kelvane::reader::kFdOption);
+    if (std::strncmp(last, kelvane::reader::kFdOption, prefix) != 0)
+        return 2;
+    const std::string link = "/proc/self/fd/" + std::string(last + prefix);
+    char target[4096] = {};
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0)
+        return 2;
+    const std::string file(target, std::size_t(length));
     char word[16] = {};
     if (std::FILE *in = std::fopen(file.c_str(), "rb")) {
         if (std::fscanf(in, "%15s", word) != 1)

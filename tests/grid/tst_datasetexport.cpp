@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSettings>
 #include <QtTest>
 
 #include <csignal>
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void failureIsTold();
     void dialog_data();
     void dialog();
+    void dialogStartsInTheLastFolder();
     void dataSourceForm();
     void baseThreadOpensTheDataset_data();
     void baseThreadOpensTheDataset();
@@ -106,6 +108,8 @@ void TestDatasetExport::initTestCase()
     QString error;
     QVERIFY2(m_db.open(&error), qPrintable(error));
     QVERIFY(m_out.isValid());
+    // The remembered export folder goes to a settings file of this test only.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_out.filePath(u"settings"_s));
 }
 
 void TestDatasetExport::init()
@@ -247,6 +251,48 @@ void TestDatasetExport::dialog()
     }
     QTRY_COMPARE(m_grid->Row2BackColor(), red);
     QCOMPARE(contents(m_out.filePath(written)), fullFile());
+}
+
+void TestDatasetExport::dialogStartsInTheLastFolder()
+{
+    // Each dialog is answered in turn: the folder it starts in is noted,
+    // then a file is chosen in the given folder (or the dialog cancelled).
+    const auto exportVia = [this](const QString &folder, QString *startedIn) {
+        QTimer::singleShot(0, this, [this, folder, startedIn] {
+            auto *dialog = m_grid->findChild<QFileDialog *>();
+            QVERIFY(dialog);
+            *startedIn = dialog->directory().absolutePath();
+            if (folder.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(QDir(folder).filePath(u"liste.csv"_s));
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        m_grid->findChild<QMenu *>()->actions().first()->trigger();
+        QTRY_COMPARE(TDataSetThread::runningCount(), 0);
+    };
+    const QString first = m_out.filePath(u"premier"_s);
+    const QString second = m_out.filePath(u"second"_s);
+    QVERIFY(QDir().mkpath(first) && QDir().mkpath(second));
+    QString startedIn;
+    exportVia(first, &startedIn);
+    QVERIFY(QFileInfo::exists(QDir(first).filePath(u"liste.csv"_s)));
+    exportVia(second, &startedIn);
+    QCOMPARE(startedIn, first);
+    // Kept across runs: a new grid, as after a restart, starts there too;
+    // a cancelled dialog changes nothing.
+    m_grid = std::make_unique<TPersoDBGrid>();
+    m_grid->setDataSource(m_db.module().DsSQuery);
+    exportVia(QString(), &startedIn);
+    QCOMPARE(startedIn, second);
+    exportVia(QString(), &startedIn);
+    QCOMPARE(startedIn, second);
+    QCOMPARE(QSettings().value(u"export/lastFolder"_s).toString(), second);
+    // A folder that has gone since: the dialog starts where it would anyway.
+    QVERIFY(QDir(second).removeRecursively());
+    exportVia(QString(), &startedIn);
+    QVERIFY(startedIn != second);
 }
 
 void TestDatasetExport::dataSourceForm()

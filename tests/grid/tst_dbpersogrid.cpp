@@ -40,6 +40,11 @@ private Q_SLOTS:
     void titleClicks_data();
     void titleClicks();
     void titleClickHandlerStopsThere();
+    void quickClicksOnTheArrow_data();
+    void quickClicksOnTheArrow();
+    void newRowsClearTheArrow();
+    void returnActsAsACellClick_data();
+    void returnActsAsACellClick();
     void cellClick();
     void wheel_data();
     void wheel();
@@ -259,6 +264,81 @@ void TestPersoDBGrid::titleClicks()
         QCOMPARE(m_grid->focusWidget(), box());
     }
     QCOMPARE(arrowIn(arrowColumn), arrow);
+}
+
+void TestPersoDBGrid::quickClicksOnTheArrow_data()
+{
+    QTest::addColumn<bool>("withSearchEdit");
+    QTest::addColumn<int>("singleClicksFirst");
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<int>("arrow");
+    // A double-click is two clicks: the sort flips twice.
+    QTest::newRow("box shown, double-click sorts up then down") << true << 1 << u"CodeDoc DESC"_s << -1;
+    QTest::newRow("box shown, click then double-click") << true << 2 << u"CodeDoc ASC"_s << 1;
+    QTest::newRow("no box, double-click") << false << 0 << u"CodeDoc DESC"_s << -1;
+}
+
+void TestPersoDBGrid::quickClicksOnTheArrow()
+{
+    QFETCH(bool, withSearchEdit);
+    QFETCH(int, singleClicksFirst);
+    QFETCH(QString, sort);
+    QFETCH(int, arrow);
+    m_grid->setWithSearchEdit(withSearchEdit);
+    for (int i = 0; i < singleClicksFirst; ++i)
+        clickTitle(Code);
+    // Through the window, as the desktop delivers it: press, release, press
+    // (the window system makes it a double-click), release.
+    const int x = titles()->sectionViewportPosition(Code) + titles()->sectionSize(Code) - 7;
+    const QPoint at = titles()->viewport()->mapTo(m_grid->window(), QPoint(x, titles()->height() / 2));
+    QTest::mouseDClick(m_grid->window()->windowHandle(), Qt::LeftButton, {}, at);
+    QCOMPARE(results()->sort(), sort);
+    QCOMPARE(arrowIn(Code), arrow);
+}
+
+void TestPersoDBGrid::newRowsClearTheArrow()
+{
+    m_grid->setWithSearchEdit(false);
+    clickTitle(Code);
+    QCOMPARE(results()->sort(), u"CodeDoc ASC"_s);
+    QCOMPARE(arrowIn(Code), 1);
+    // A new query over the same dataset: its rows come in their fixed order.
+    results()->close();
+    results()->setSql(QString(results()->sql()));
+    results()->open();
+    QCOMPARE(results()->sort(), QString());
+    QCOMPARE(arrowIn(Code), 0);
+    // The next click starts again at ascending, with its arrow.
+    clickTitle(Code);
+    QCOMPARE(results()->sort(), u"CodeDoc ASC"_s);
+    QCOMPARE(arrowIn(Code), 1);
+}
+
+void TestPersoDBGrid::returnActsAsACellClick_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+void TestPersoDBGrid::returnActsAsACellClick()
+{
+    QFETCH(int, key);
+    QList<int> clicked;
+    connect(m_grid.get(), &TPersoDBGrid::OnCellClick, this, [&](int column) { clicked.append(column); });
+    clickTitle(Ref);
+    clickTitle(Ref); // the search box shows
+    QVERIFY(!box()->isHidden());
+    m_grid->setFocus();
+    m_grid->setCurrentIndex(m_grid->model()->index(3, Ref));
+    QTest::keyClick(m_grid.get(), Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(clicked, QList<int>{Ref});
+    QCOMPARE(results()->recNo(), 4);
+    QVERIFY(box()->isHidden()); // as a click on a cell does
+    // Other keys still move between the rows.
+    QTest::keyClick(m_grid.get(), Qt::Key_Down);
+    QCOMPARE(results()->recNo(), 5);
+    QCOMPARE(clicked.size(), 1);
 }
 
 void TestPersoDBGrid::titleClickHandlerStopsThere()

@@ -50,6 +50,8 @@ private Q_SLOTS:
     void openFromResults_data();
     void openFromResults();
     void clickOpensOnce();
+    void keyOpensTheCurrentRow_data();
+    void keyOpensTheCurrentRow();
 
 private:
     void selectField(const QString &nomchamp);
@@ -466,6 +468,37 @@ void TestSearchPage::clickOpensOnce()
     QVERIFY(row >= 0);
     const QRect rect = grid->visualRect(grid->model()->index(row, 1));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(m_opened, QStringList{u"en206"_s});
+}
+
+void TestSearchPage::keyOpensTheCurrentRow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+void TestSearchPage::keyOpensTheCurrentRow()
+{
+    // From the keyboard alone: the row reached with the arrow keys, then
+    // Return or Enter opens its document once.
+    QFETCH(int, key);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    m_page->Button6Click();
+    TPersoDBGrid *grid = m_page->PersoDBGrid2;
+    const int link = m_module->SQuery->requireField(u"LienDoc"_s);
+    int row = -1;
+    for (int r = 0; r < m_module->SQuery->recordCount() && row < 0; ++r) {
+        if (m_module->SQuery->plainStringAt(r, link) == u"en206"_s)
+            row = r;
+    }
+    QVERIFY(row > 0);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(row - 1, 1));
+    QTest::keyClick(grid, Qt::Key_Down);
+    QVERIFY(m_opened.isEmpty());
+    QTest::keyClick(grid, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     QCOMPARE(m_opened, QStringList{u"en206"_s});
 }
 
