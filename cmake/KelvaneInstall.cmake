@@ -14,7 +14,7 @@ if(NOT _helpers_from_bin STREQUAL "../libexec/kelvane")
 endif()
 
 install(TARGETS kelvane kelvane-query RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT kelvane)
-install(TARGETS kelvane-mdbreader kelvane-pdftext RUNTIME DESTINATION ${KELVANE_HELPER_DIR} COMPONENT kelvane)
+install(TARGETS kelvane-mdbreader kelvane-pdftext kelvane-pdfpage RUNTIME DESTINATION ${KELVANE_HELPER_DIR} COMPONENT kelvane)
 
 set(CPACK_PACKAGE_NAME kelvane)
 set(CPACK_PACKAGE_VENDOR "Kelvane")

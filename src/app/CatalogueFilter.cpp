@@ -44,6 +44,8 @@ CatalogueFilterBox::CatalogueFilterBox(QTreeView *tree, QWidget *parent)
 {
     setObjectName(tree->objectName() + u"Filtre"_s);
     setPlaceholderText(u"Filtrer le catalogue"_s);
+    setAccessibleName(u"Filtrer le catalogue"_s);
+    setAccessibleDescription(u"Ne garde que les documents dont chaque mot tapé commence un mot de l'intitulé"_s);
     setClearButtonEnabled(true);
     m_filter->setSourceModel(tree->model());
     tree->setModel(m_filter);

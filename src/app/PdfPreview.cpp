@@ -1,5 +1,7 @@
 #include "PdfPreview.h"
 
+#include "HelperExecutable.h"
+
 #include "pdfpage/PdfPageProtocol.h"
 
 #include <QCoreApplication>
@@ -34,7 +36,7 @@ bool takeLine(const QByteArray &answer, qsizetype &pos, QByteArray &line)
 
 QString pdfPageExecutablePath()
 {
-    return QCoreApplication::applicationDirPath() + u"/kelvane-pdfpage"_s;
+    return helperExecutablePath(u"kelvane-pdfpage"_s);
 }
 
 PdfPreview::PdfPreview(QWidget *parent)
@@ -50,6 +52,8 @@ PdfPreview::PdfPreview(QWidget *parent)
     m_image->setWordWrap(true);
     m_image->setTextFormat(Qt::PlainText);
     m_area->setWidget(m_image);
+    m_area->setObjectName(u"PdfPreviewPage"_s);
+    m_area->setAccessibleName(u"Aperçu du document"_s);
     m_area->setWidgetResizable(true);
     m_area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     layout->addWidget(m_caption);

@@ -21,6 +21,8 @@ QuickSearchBox::QuickSearchBox(QWidget *parent) : QLineEdit(parent)
 {
     setObjectName(u"EditRechercheRapide"_s);
     setPlaceholderText(u"Rechercher un document"_s);
+    setAccessibleName(u"Recherche rapide"_s);
+    setAccessibleDescription(hint());
     setClearButtonEnabled(true);
     setToolTip(hint());
     m_pause.setSingleShot(true);

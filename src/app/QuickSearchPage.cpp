@@ -55,6 +55,8 @@ QuickSearchPage::QuickSearchPage(QWidget *parent)
     layout->addWidget(m_splitter, 1);
 
     m_grid->setObjectName(u"PersoDBGridRapide"_s);
+    m_grid->setAccessibleName(u"Documents trouvés"_s);
+    m_grid->setAccessibleDescription(u"Un clic montre l'aperçu, Entrée ou un double-clic ouvre le document"_s);
     m_grid->setRow1BackColor(colours::moneyGreen);
     m_grid->setActiveCellFontColor(Qt::white);
     m_grid->setActiveTitleFontColor(Qt::red);

@@ -86,6 +86,7 @@ void TestInstall::layout_data()
     QTest::newRow("query tool") << u"bin/kelvane-query"_s << true;
     QTest::newRow("reader") << u"libexec/kelvane/kelvane-mdbreader"_s << true;
     QTest::newRow("text extractor") << u"libexec/kelvane/kelvane-pdftext"_s << true;
+    QTest::newRow("page renderer") << u"libexec/kelvane/kelvane-pdfpage"_s << true;
     QTest::newRow("menu entry") << u"share/applications/fr.kelvane.kelvane.desktop"_s << false;
     QTest::newRow("metainfo") << u"share/metainfo/fr.kelvane.kelvane.metainfo.xml"_s << false;
     QTest::newRow("scalable icon") << u"share/icons/hicolor/scalable/apps/fr.kelvane.kelvane.svg"_s << false;
