@@ -1,19 +1,20 @@
 # Install layout and the Debian package. Everything a user needs is in the
-# component "kelvane": the two programs in bin, the reader in libexec/kelvane
-# (found there from bin, see readerExecutablePath()), the desktop files.
+# component "kelvane": the two programs in bin, their helpers (the reader,
+# the PDF text extractor) in libexec/kelvane (found there from bin, see
+# helperExecutablePath()), the desktop files.
 # The artwork is compiled into the programs.
 include(GNUInstallDirs)
 
-set(KELVANE_READER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/kelvane)
-# The programs look for the reader at this place relative to their own folder.
-file(RELATIVE_PATH _reader_from_bin /${CMAKE_INSTALL_BINDIR} /${KELVANE_READER_DIR})
-if(NOT _reader_from_bin STREQUAL "../libexec/kelvane")
-    message(FATAL_ERROR "The reader must be installed in ../libexec/kelvane from the programs' folder, "
-                        "not ${_reader_from_bin}: keep CMAKE_INSTALL_BINDIR and CMAKE_INSTALL_LIBEXECDIR side by side.")
+set(KELVANE_HELPER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/kelvane)
+# The programs look for their helpers at this place relative to their own folder.
+file(RELATIVE_PATH _helpers_from_bin /${CMAKE_INSTALL_BINDIR} /${KELVANE_HELPER_DIR})
+if(NOT _helpers_from_bin STREQUAL "../libexec/kelvane")
+    message(FATAL_ERROR "The helpers must be installed in ../libexec/kelvane from the programs' folder, "
+                        "not ${_helpers_from_bin}: keep CMAKE_INSTALL_BINDIR and CMAKE_INSTALL_LIBEXECDIR side by side.")
 endif()
 
 install(TARGETS kelvane kelvane-query RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT kelvane)
-install(TARGETS kelvane-mdbreader RUNTIME DESTINATION ${KELVANE_READER_DIR} COMPONENT kelvane)
+install(TARGETS kelvane-mdbreader kelvane-pdftext kelvane-pdfpage RUNTIME DESTINATION ${KELVANE_HELPER_DIR} COMPONENT kelvane)
 
 set(CPACK_PACKAGE_NAME kelvane)
 set(CPACK_PACKAGE_VENDOR "Kelvane")

@@ -3,6 +3,7 @@
 #include "AssistantPage.h"
 #include "SearchPage.h"
 
+#include "CatalogueFilter.h"
 #include "CatalogueTabs.h"
 #include "CatalogueTreeModel.h"
 #include "CatalogueTreeView.h"
@@ -17,11 +18,14 @@
 #include "KeyboardEntry.h"
 #include "MessageBoxes.h"
 #include "PictureBox.h"
+#include "QuickSearchBox.h"
+#include "QuickSearchPage.h"
 #include "ShowDocument.h"
 #include "Splash.h"
 #include "TextFader.h"
 #include "dmref.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -33,6 +37,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -124,6 +129,7 @@ QWidget *emptyPage(const QString &name)
 QWidget *treePage(const QString &name, CatalogueTreeView *tree)
 {
     auto *page = emptyPage(name);
+    page->layout()->addWidget(new CatalogueFilterBox(tree, page));
     page->layout()->addWidget(tree);
     return page;
 }
@@ -187,6 +193,7 @@ TArbre::TArbre(QWidget *parent) : QWidget(parent)
     m_search->setDocumentOpener([this](const QString &link) {
         showDocumentLink(link, this, u" accès réseau non autorisé ou fichier inexistant"_s);
     });
+    createQuickSearch();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -430,17 +437,17 @@ void TArbre::bindHandlers()
 
 CatalogueTreeModel *TArbre::niveauModel() const
 {
-    return static_cast<CatalogueTreeModel *>(TreeViewNiveau->model());
+    return static_cast<CatalogueTreeModel *>(unfilteredModel(TreeViewNiveau));
 }
 
 CatalogueTreeModel *TArbre::phasageModel() const
 {
-    return static_cast<CatalogueTreeModel *>(TreeViewECRL->model());
+    return static_cast<CatalogueTreeModel *>(unfilteredModel(TreeViewECRL));
 }
 
 CatalogueTreeModel *TArbre::fichesModel() const
 {
-    return static_cast<CatalogueTreeModel *>(TreeViewFiches->model());
+    return static_cast<CatalogueTreeModel *>(unfilteredModel(TreeViewFiches));
 }
 
 void TArbre::showSection(Page page, const QString &caption)
@@ -527,6 +534,47 @@ void TArbre::FormShow()
     } catch (const DatabaseError &error) {
         showErrorBox(this, error.text());
     }
+    startQuickSearch();
+}
+
+void TArbre::createQuickSearch()
+{
+    // In the band between the title and the navigation icons.
+    EditRechercheRapide = new QuickSearchBox(Panel3);
+    EditRechercheRapide->setFont(tahoma(11));
+    Panel3->findChild<FloatingLayout *>()->addFloating(EditRechercheRapide, QRect(628, 28, 128, 22));
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        EditRechercheRapide->setFocus(Qt::ShortcutFocusReason);
+        EditRechercheRapide->selectAll();
+    });
+
+    RechercheRapide = emptyPage(u"RechercheRapide"_s);
+    PageControl1->addWidget(RechercheRapide);
+    m_quick = new QuickSearchPage(RechercheRapide);
+    RechercheRapide->layout()->addWidget(m_quick);
+    m_quick->setDocumentOpener([this](const QString &link) {
+        showDocumentLink(link, this, u" accès réseau non autorisé ou fichier inexistant"_s);
+    });
+    connect(EditRechercheRapide, &QLineEdit::textEdited, this, [this] {
+        if (PageControl1->currentIndex() != RechercheRapidePage)
+            showSection(RechercheRapidePage, u"RECHERCHE RAPIDE"_s);
+    });
+    connect(EditRechercheRapide, &QuickSearchBox::searchRequested, m_quick, &QuickSearchPage::search);
+    connect(m_quick, &QuickSearchPage::indexProgress, EditRechercheRapide, &QuickSearchBox::setProgress);
+}
+
+void TArbre::startQuickSearch()
+{
+    // The documents' own fields are searched at once; their text once the
+    // index, built after the window shows, holds it.
+    try {
+        m_quick->setDocuments(dmR->ConnexionBD(), QDir::currentPath());
+    } catch (const DatabaseError &error) {
+        showErrorBox(this, error.text());
+        return;
+    }
+    QTimer::singleShot(0, m_quick, &QuickSearchPage::startIndexing);
 }
 
 void TArbre::resetCriteriaList()

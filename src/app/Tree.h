@@ -19,6 +19,8 @@ class CataloguePageControl;
 class ClickLabel;
 class FloatingLayout;
 class PictureBox;
+class QuickSearchBox;
+class QuickSearchPage;
 class TImageList;
 class TTextFader;
 
@@ -33,6 +35,7 @@ public:
         CataloguesPage = 1,
         AssistantsGraphiquesPage = 2,
         RechercheSelectivePage = 3,
+        RechercheRapidePage = 4,
     };
     // Pages of PageControl3, in index order.
     enum CataloguePage : int {
@@ -96,6 +99,12 @@ public:
     // and the criteria counters incr and jsel.
     SearchPage *searchPage() const { return m_search; }
 
+    // Quick search: the box of the header band (Ctrl+F) and the page of
+    // its results, with the text index built after the window shows.
+    QuickSearchBox *EditRechercheRapide;
+    QWidget *RechercheRapide;
+    QuickSearchPage *quickSearchPage() const { return m_quick; }
+
     // The models the catalogue builders fill.
     CatalogueTreeModel *niveauModel() const;
     CatalogueTreeModel *phasageModel() const;
@@ -138,6 +147,8 @@ private:
     void createHeader();
     void createHomePage();
     void createCataloguePage();
+    void createQuickSearch();
+    void startQuickSearch();
     void bindHandlers();
     void bindKeyboard();
     void describeControls();
@@ -146,6 +157,7 @@ private:
 
     AssistantPage *m_assistant;
     SearchPage *m_search;
+    QuickSearchPage *m_quick;
     bool m_shown = false;
 };
 

@@ -10,10 +10,6 @@
 #include <QApplication>
 #include <QDir>
 
-#include <cstdio>
-
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
@@ -36,12 +32,10 @@ int main(int argc, char *argv[])
     kelvane::rememberReferenceFolder(QDir::currentPath());
     session.showMainWindow();
     const int code = app.exec();
-    // The windows, their models and the data module are left to the system
-    // with the process (it closes the database and releases its lock);
-    // only the start-up cache still being written is waited for.
+    // The windows are torn down as usual: the document indexing stops at its
+    // flag and its children end; the start-up cache still being written is
+    // waited for.
     if (kelvane::dmR)
         kelvane::dmR->waitForStartupCache();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(code);
+    return code;
 }

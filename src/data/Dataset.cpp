@@ -48,6 +48,19 @@ void Dataset::setRowSelection(const QString &selectionSql, Rows rows)
     m_baseRowsKept = false;
 }
 
+void Dataset::setRows(std::shared_ptr<const Snapshot> rows)
+{
+    if (isOpen())
+        throw DatabaseError(u"Impossible de modifier la requête de « %1 » : elle est ouverte."_s.arg(objectName()));
+    m_sql.clear();
+    m_parameters.clear();
+    m_sort.clear();
+    m_selectionSql.clear();
+    m_lastSelection.reset();
+    m_baseRowsKept = false;
+    m_lastRun = std::move(rows);
+}
+
 void Dataset::setParameters(const QVariantList &parameters)
 {
     if (isOpen())

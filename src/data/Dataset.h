@@ -59,6 +59,10 @@ public:
     enum class Rows { All, Grouped };
     void setRowSelection(const QString &selectionSql, Rows rows = Rows::All);
 
+    // Shows rows the program made instead of running a query (the query,
+    // row selection and sort order are dropped); open() then shows them.
+    void setRows(std::shared_ptr<const Snapshot> rows);
+
     void open();
     void close();
     bool isOpen() const { return m_snapshot != nullptr; }

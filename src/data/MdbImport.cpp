@@ -1,12 +1,10 @@
 #include "MdbImport.h"
 
+#include "HelperExecutable.h"
 #include "UntrustedImage.h"
 #include "reader/ReaderProtocol.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 
 #include <cstring>
@@ -138,13 +136,7 @@ ReaderOutput readOutput(QProcess &process, const QDeadlineTimer &deadline, qint6
 
 QString readerExecutablePath()
 {
-    // Beside the program in the build tree; under the installation prefix,
-    // whatever it is, in libexec/kelvane next to bin.
-    const QString programDir = QCoreApplication::applicationDirPath();
-    const QString beside = programDir + u"/kelvane-mdbreader"_s;
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-    return QDir::cleanPath(programDir + u"/../libexec/kelvane/kelvane-mdbreader"_s);
+    return helperExecutablePath(u"kelvane-mdbreader"_s);
 }
 
 ImportResult importJet4File(const QString &path, const ImportLimits &limits)

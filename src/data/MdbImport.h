@@ -28,8 +28,7 @@ struct ImportResult {
 // or OTHER (kinds we do not read: always null). Rows keep the file's order
 // (rowid 1, 2, ... in file order).
 //
-// Path of the reader executable: beside the running program, else in
-// ../libexec/kelvane from its folder.
+// Path of the reader executable (see helperExecutablePath()).
 QString readerExecutablePath();
 
 // The file is opened and checked as SharedFileLock does (a regular file,

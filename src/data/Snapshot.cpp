@@ -46,6 +46,33 @@ std::shared_ptr<const Snapshot> Snapshot::read(sqlite3_stmt *statement,
     return snapshot;
 }
 
+std::shared_ptr<const Snapshot> Snapshot::fromValues(const QList<ColumnDecl> &columns,
+                                                     const QList<QVariantList> &rows)
+{
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->m_pool = std::make_shared<StringPool>();
+    for (const ColumnDecl &decl : columns)
+        snapshot->m_columns.push_back({decl.name, decl.kind, true, {}, {}, {}, {}});
+    for (const QVariantList &row : rows) {
+        for (int c = 0; c < int(columns.size()); ++c) {
+            Column &column = snapshot->m_columns[std::size_t(c)];
+            const QVariant value = row.value(c);
+            const bool null = value.isNull();
+            column.nulls.push_back(null);
+            switch (column.kind) {
+            case FieldKind::Text:
+            case FieldKind::DateTime:
+                column.ids.push_back(null ? StringPool::NullId : snapshot->m_pool->intern(value.toString()));
+                break;
+            case FieldKind::Integer: column.ints.push_back(null ? 0 : value.toLongLong()); break;
+            case FieldKind::Boolean: column.bits.push_back(!null && value.toBool()); break;
+            }
+        }
+        ++snapshot->m_rowCount;
+    }
+    return snapshot;
+}
+
 void Snapshot::appendCell(Column &column, sqlite3_stmt *statement, int index)
 {
     const int type = sqlite3_column_type(statement, index);

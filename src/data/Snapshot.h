@@ -3,6 +3,7 @@
 #include "FieldKind.h"
 #include "StringPool.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -22,6 +23,14 @@ public:
     // Steps the statement to its end. Throws DatabaseError on failure.
     static std::shared_ptr<const Snapshot> read(sqlite3_stmt *statement,
                                                 std::shared_ptr<StringPool> pool);
+    // Rows made by the program rather than read from the database: one
+    // QVariant per column and row (null, text or integer as the column's kind).
+    struct ColumnDecl {
+        QString name;
+        FieldKind kind = FieldKind::Text;
+    };
+    static std::shared_ptr<const Snapshot> fromValues(const QList<ColumnDecl> &columns,
+                                                      const QList<QVariantList> &rows);
 
     int rowCount() const { return m_rowCount; }
     int columnCount() const { return int(m_columns.size()); }

@@ -193,7 +193,9 @@ IndexSummary updateIndex(const QString &referenceFolder, const QStringList &link
             else if (!input.open(QIODevice::ReadOnly))
                 text.error = u"fichier illisible (%1)"_s.arg(input.errorString());
             else
-                text = extractor.extract(input.read(options.limits.maxFileBytes + 1));
+                text = extractor.extract(input.read(options.limits.maxFileBytes + 1), stop);
+            if (text.stopped)
+                return; // not read to the end: left for the next update
             if (!writer.put(file, text))
                 return;
             const int now = ++done;

@@ -1,8 +1,8 @@
 #include "PdfTextProcess.h"
 
+#include "HelperExecutable.h"
 #include "pdftext/PdfTextProtocol.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 
@@ -15,9 +15,13 @@ namespace {
 // Blocking reads from the child, all bound to one deadline.
 class Reader {
 public:
-    Reader(QProcess &process, const QDeadlineTimer &deadline) : m_process(process), m_deadline(deadline) {}
+    Reader(QProcess &process, const QDeadlineTimer &deadline, const std::atomic_bool *stop)
+        : m_process(process), m_deadline(deadline), m_stop(stop)
+    {
+    }
 
     bool timedOut() const { return m_timedOut; }
+    bool stopped() const { return m_stopped; }
 
     // One line of at most maxLength bytes, without its newline.
     bool line(QByteArray *out, qsizetype maxLength)
@@ -55,6 +59,10 @@ private:
             m_timedOut = true;
             return false;
         }
+        if (m_stop && m_stop->load()) {
+            m_stopped = true;
+            return false;
+        }
         if (m_process.state() == QProcess::NotRunning)
             return false;
         m_process.waitForReadyRead(int(qMin<qint64>(m_deadline.remainingTime(), 1000)));
@@ -63,7 +71,9 @@ private:
 
     QProcess &m_process;
     QDeadlineTimer m_deadline;
+    const std::atomic_bool *m_stop;
     bool m_timedOut = false;
+    bool m_stopped = false;
 };
 
 QString damaged(const QString &detail)
@@ -75,7 +85,7 @@ QString damaged(const QString &detail)
 
 QString pdfTextExecutablePath()
 {
-    return QCoreApplication::applicationDirPath() + u"/kelvane-pdftext"_s;
+    return helperExecutablePath(u"kelvane-pdftext"_s);
 }
 
 PdfTextProcess::PdfTextProcess(const ExtractionLimits &limits) : m_limits(limits) {}
@@ -120,7 +130,7 @@ bool PdfTextProcess::ensureStarted(QString *error)
     return true;
 }
 
-PdfText PdfTextProcess::extract(const QByteArray &pdf)
+PdfText PdfTextProcess::extract(const QByteArray &pdf, const std::atomic_bool *stop)
 {
     PdfText result;
     if (pdf.size() > m_limits.maxFileBytes) {
@@ -133,16 +143,19 @@ PdfText PdfTextProcess::extract(const QByteArray &pdf)
     const QDeadlineTimer deadline(m_limits.timeoutMs);
     m_process->write(QByteArray::number(pdf.size()) + '\n');
     m_process->write(pdf);
-    while (m_process->bytesToWrite() > 0 && !deadline.hasExpired() && m_process->state() == QProcess::Running)
+    while (m_process->bytesToWrite() > 0 && !deadline.hasExpired() && m_process->state() == QProcess::Running
+           && !(stop && stop->load()))
         m_process->waitForBytesWritten(int(qMin<qint64>(deadline.remainingTime(), 1000)));
 
-    Reader reader(*m_process, deadline);
+    Reader reader(*m_process, deadline, stop);
     const QByteArray magic = QByteArray(pdftext::kMagic) + ' ';
     QByteArray header;
     auto fail = [&](const QString &detail) {
         discard(); // whatever it was doing, the next file gets a fresh child
         result.pages.clear();
-        result.error = reader.timedOut()
+        result.stopped = reader.stopped();
+        result.error = result.stopped ? QString()
+            : reader.timedOut()
             ? u"lecture du fichier PDF trop longue (plus de %1 s)"_s.arg(m_limits.timeoutMs / 1000)
             : damaged(detail);
         return result;
@@ -153,7 +166,10 @@ PdfText PdfTextProcess::extract(const QByteArray &pdf)
     if (words.value(0) == pdftext::kErr) {
         const QByteArray code = words.value(1);
         const QString detail = QString::fromUtf8(header.mid(magic.size() + 4 + code.size() + 1));
-        result.error = code == pdftext::kLocked ? u"document protégé par un mot de passe"_s : damaged(detail);
+        if (code == pdftext::kInternal)
+            result.error = u"extraction impossible (%1)"_s.arg(detail);
+        else
+            result.error = code == pdftext::kLocked ? u"document protégé par un mot de passe"_s : damaged(detail);
         return result;
     }
     bool ok = false;

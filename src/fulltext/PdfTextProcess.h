@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class QProcess;
@@ -15,7 +16,8 @@ namespace kelvane::fulltext {
 struct PdfText {
     QStringList pages;  // the text of each page, in order
     QString error;      // French reason when the file could not be read
-    bool ok() const { return error.isEmpty(); }
+    bool stopped = false; // given up because the stop flag was raised: says nothing of the file
+    bool ok() const { return error.isEmpty() && !stopped; }
 };
 
 // One kelvane-pdftext child, kept for file after file and started again
@@ -28,7 +30,9 @@ public:
     PdfTextProcess(const PdfTextProcess &) = delete;
     PdfTextProcess &operator=(const PdfTextProcess &) = delete;
 
-    PdfText extract(const QByteArray &pdf);
+    // Raising *stop ends the wait for the child within a second: closing the
+    // window never waits for a slow file to finish.
+    PdfText extract(const QByteArray &pdf, const std::atomic_bool *stop = nullptr);
 
 private:
     bool ensureStarted(QString *error);
@@ -38,7 +42,7 @@ private:
     std::unique_ptr<QProcess> m_process;
 };
 
-// Path of the extractor executable (beside the running program).
+// Path of the extractor executable (see helperExecutablePath()).
 QString pdfTextExecutablePath();
 
 } // namespace kelvane::fulltext

@@ -1,5 +1,7 @@
 #include "Words.h"
 
+#include "Folding.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -15,21 +17,9 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c.isMark();
 }
 
-// Decomposes, drops the combining marks, folds case.
 QString fold(const QString &word)
 {
-    bool ascii = true;
-    for (const QChar c : word)
-        ascii = ascii && c.unicode() < 0x80;
-    if (ascii)
-        return word.toLower();
-    const QString decomposed = word.normalized(QString::NormalizationForm_D);
-    QString kept;
-    kept.reserve(decomposed.size());
-    for (const QChar c : decomposed)
-        if (!c.isMark())
-            kept.append(c);
-    return kept.toCaseFolded();
+    return foldAccentsAndCase(word);
 }
 
 // Calls found(start, end) for each run of word characters of text; stops

@@ -5,6 +5,7 @@
 #include "Dataset.h"
 #include "DatasetTableModel.h"
 #include "GridCellDelegate.h"
+#include "GridLocate.h"
 #include "IndicatorHeader.h"
 #include "PersoEdit.h"
 #include "TitleHeader.h"
@@ -70,6 +71,12 @@ TPersoDBGrid::TPersoDBGrid(QWidget *parent)
 
     eRecherche->hide();
     connect(eRecherche, &TPersoEdit::characterTyped, this, &TPersoDBGrid::OnPersoEditKeyPress);
+    // Typing in the search box finds the first row beginning with the text, Enter the next one.
+    connect(eRecherche, &QLineEdit::textEdited, this, [this](const QString &text) { locate(text, 0); });
+    connect(eRecherche, &QLineEdit::returnPressed, this, [this] {
+        if (Dataset *dataset = dataSet())
+            locate(eRecherche->text(), dataset->position() + 1);
+    });
 
     popmnuDBGrid->addAction(mnuitExportCSV);
     connect(mnuitExportCSV, &QAction::triggered, this, &TPersoDBGrid::exportToCSV);
@@ -416,6 +423,16 @@ void TPersoDBGrid::paintEvent(QPaintEvent *event)
         currentColIndex = 0;
     }
     QTableView::paintEvent(event);
+}
+
+void TPersoDBGrid::locate(const QString &text, int from)
+{
+    Dataset *dataset = dataSet();
+    if (!dataset || !dataset->isOpen())
+        return;
+    const int position = locateRow(*dataset, m_model->fieldOf(currentSearchCol), text, from);
+    if (position >= 0)
+        dataset->setPosition(position);
 }
 
 // --- Keyboard, wheel, scrolling -------------------------------------------------

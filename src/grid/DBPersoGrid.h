@@ -128,6 +128,9 @@ private:
     void selectTitleColumn(int column);
     void toggleSort(int column);
     void exportToCSV();
+    // Makes current the first row from position from whose value in the
+    // search box's column begins with text.
+    void locate(const QString &text, int from);
     void exportTerminated(TDataSetExportThread *thread);
 
     int largeurFleche = 15;

@@ -12,6 +12,13 @@ TPersoEdit::TPersoEdit(QWidget *parent) : QLineEdit(parent)
 
 void TPersoEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Enter goes to the next matching row and stays in the box: it must
+        // not reach the grid, where it would open the current document.
+        QLineEdit::keyPressEvent(event);
+        event->accept();
+        return;
+    }
     const bool character = !event->text().isEmpty();
     if (isHidden() && character) {
         event->accept();

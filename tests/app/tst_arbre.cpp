@@ -1,4 +1,5 @@
 #include "AssistantPage.h"
+#include "CatalogueFilter.h"
 #include "CatalogueTabs.h"
 #include "CatalogueTreeModel.h"
 #include "CatalogueTreeView.h"
@@ -132,7 +133,7 @@ void TstArbre::frame()
     for (int i = 0; i < arbre.PageControl1->count(); ++i)
         pages.append(arbre.PageControl1->widget(i)->objectName());
     QCOMPARE(pages, (QStringList{u"Principale"_s, u"Catalogues"_s, u"AssistantsGraphiques"_s,
-                                 u"RechercheSelective"_s}));
+                                 u"RechercheSelective"_s, u"RechercheRapide"_s}));
     QCOMPARE(arbre.AssistantsGraphiques->layout()->contentsMargins(), QMargins());
     QCOMPARE(arbre.RechercheSelective->layout()->contentsMargins(), QMargins());
 
@@ -155,7 +156,9 @@ void TstArbre::frame()
     for (CatalogueTreeView *tree : {arbre.TreeViewNiveau, arbre.TreeViewECRL, arbre.TreeViewFiches}) {
         QCOMPARE(tree->font().pixelSize(), 17);
         QCOMPARE(tree->indentation(), 19);
-        QVERIFY(qobject_cast<CatalogueTreeModel *>(tree->model()));
+        // The catalogue, seen through the filter of the box above the tree.
+        QVERIFY(qobject_cast<CatalogueFilter *>(tree->model()));
+        QVERIFY(qobject_cast<CatalogueTreeModel *>(unfilteredModel(tree)));
     }
     QCOMPARE(arbre.ImageList1->images().size(), 9);
     QCOMPARE(arbre.ImageList1->images().first().pixmap(QSize(16, 16), 1.0).size(), QSize(16, 16));
@@ -417,7 +420,8 @@ void TstArbre::doubleClick()
 
     TArbre arbre;
     auto *view = arbre.findChild<CatalogueTreeView *>(tree);
-    auto *model = static_cast<CatalogueTreeModel *>(view->model());
+    // Filled underneath the tree's filter, shown through it.
+    auto *model = static_cast<CatalogueTreeModel *>(unfilteredModel(view));
     const TreeNode category = model->append(NoNode, u"Gros oeuvre"_s);
     model->append(category, u"Inside ***** [ DTR-1 ] *****"_s, u"DTR-1"_s);
     model->append(NoNode, u"DTR B.C 2.48 ***** [ DTR-1 ] *****"_s, u"DTR-1"_s);
@@ -429,7 +433,7 @@ void TstArbre::doubleClick()
     arbre.Label7Click(arbre.Label7);
     arbre.PageControl3->setCurrentWidget(view->parentWidget());
     QTRY_VERIFY(view->isVisible());
-    const QModelIndex index = model->index(row, 0);
+    const QModelIndex index = view->model()->index(row, 0);
     const bool expandedBefore = view->isExpanded(index);
     if (key != 0) {
         // Reached from the keyboard: the node made current, then the key.
@@ -453,7 +457,7 @@ void TstArbre::doubleClick()
     }
     if (key != 0)
         return;
-    if (model->rowCount(index) > 0)
+    if (view->model()->rowCount(index) > 0)
         QCOMPARE(view->isExpanded(index), !expandedBefore); // the tree's own expanding stays
 
     // A double-click on empty space acts on the selected node again.

@@ -1,9 +1,11 @@
 // The installed layout, staged with DESTDIR under the prefix /usr: what goes
-// where, the programs' command lines, and the reader found from bin.
+// where, the programs' command lines, and the helpers (the reader, the text
+// extractor) found from bin.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,13 +22,18 @@ struct Run {
     QString err;
 };
 
+// cache, when given, is the cache folder the program is told of.
 Run run(const QString &program, const QStringList &arguments, const QString &workingDir = {},
-        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+        const QString &cache = {})
 {
     QProcess process;
     if (!workingDir.isEmpty())
         process.setWorkingDirectory(workingDir);
-    process.setProcessEnvironment(environment);
+    if (!cache.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_CACHE_HOME"_s, cache);
+        process.setProcessEnvironment(environment);
+    }
     process.start(program, arguments);
     process.closeWriteChannel();
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
@@ -47,6 +54,7 @@ private Q_SLOTS:
     void commandLine_data();
     void commandLine();
     void installedToolReadsTheSampleWithTheInstalledReader();
+    void installedToolFindsWordsWithTheInstalledExtractor();
 
 private:
     QString installed(const QString &path) const { return m_destdir.path() + u"/usr/"_s + path; }
@@ -77,6 +85,8 @@ void TestInstall::layout_data()
     QTest::newRow("program") << u"bin/kelvane"_s << true;
     QTest::newRow("query tool") << u"bin/kelvane-query"_s << true;
     QTest::newRow("reader") << u"libexec/kelvane/kelvane-mdbreader"_s << true;
+    QTest::newRow("text extractor") << u"libexec/kelvane/kelvane-pdftext"_s << true;
+    QTest::newRow("page renderer") << u"libexec/kelvane/kelvane-pdfpage"_s << true;
     QTest::newRow("menu entry") << u"share/applications/fr.kelvane.kelvane.desktop"_s << false;
     QTest::newRow("metainfo") << u"share/metainfo/fr.kelvane.kelvane.metainfo.xml"_s << false;
     QTest::newRow("scalable icon") << u"share/icons/hicolor/scalable/apps/fr.kelvane.kelvane.svg"_s << false;
@@ -166,12 +176,39 @@ void TestInstall::installedToolReadsTheSampleWithTheInstalledReader()
     QVERIFY(QFile::rename(reader, reader + u".away"_s));
     const QTemporaryDir noCache;
     QVERIFY(noCache.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_CACHE_HOME"_s, noCache.path());
-    const Run readerless = run(tool, {u"-C"_s, SampleDir, u"trees"_s}, {}, environment);
+    const Run readerless = run(tool, {u"-C"_s, SampleDir, u"trees"_s}, {}, noCache.path());
     QVERIFY(QFile::rename(reader + u".away"_s, reader));
     QCOMPARE(readerless.exitCode, 1);
     QVERIFY(readerless.out.isEmpty());
+}
+
+void TestInstall::installedToolFindsWordsWithTheInstalledExtractor()
+{
+    // Each run gets a cache of its own, so that each builds its text index.
+    QTemporaryDir caches;
+    QVERIFY(caches.isValid());
+    const QStringList find{u"find"_s, u"béton"_s};
+    const Run built = run(BinaryDir + u"/bin/kelvane-query"_s, find, SampleDir, caches.filePath(u"built"_s));
+    QCOMPARE(built.exitCode, 0);
+    // Some lines are found in the text of a page: "code;ref;title;page;extract".
+    static const QRegularExpression foundInText(u"^[^;]*;[^;]*;[^;]*;[0-9]+;"_s,
+                                                QRegularExpression::MultilineOption);
+    QVERIFY2(built.out.contains(foundInText), qPrintable(built.out));
+
+    const QString tool = installed(u"bin/kelvane-query"_s);
+    const Run staged =
+        run(tool, QStringList{u"-C"_s, SampleDir} + find, m_scratch.path(), caches.filePath(u"staged"_s));
+    QVERIFY2(staged.exitCode == 0, qPrintable(staged.err));
+    QCOMPARE(staged.out, built.out);
+
+    // Without its extractor the installed tool finds nothing in the text:
+    // it used that one, not the build tree's.
+    const QString extractor = installed(u"libexec/kelvane/kelvane-pdftext"_s);
+    QVERIFY(QFile::rename(extractor, extractor + u".away"_s));
+    const Run extractorless =
+        run(tool, QStringList{u"-C"_s, SampleDir} + find, m_scratch.path(), caches.filePath(u"extractorless"_s));
+    QVERIFY(QFile::rename(extractor + u".away"_s, extractor));
+    QVERIFY2(!extractorless.out.contains(foundInText), qPrintable(extractorless.out));
 }
 
 QTEST_GUILESS_MAIN(TestInstall)

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void horizontalScrollHidesSearchBox();
     void searchBoxMethods();
     void typedCharacters();
+    void locate_data();
+    void locate();
 
 private:
     kelvane::Dataset *results() { return m_db.module().SQuery; }
@@ -507,6 +509,49 @@ void TestPersoDBGrid::typedCharacters()
     QTest::keyClicks(box(), u"ab"_s);
     QCOMPARE(typed, u"ab"_s);
     QCOMPARE(box()->text(), u"ab"_s);
+}
+
+void TestPersoDBGrid::locate_data()
+{
+    // Titles in order: "a;b", "ligne 1…", "dit…", "Œuvre…", "Zinc", "Acier";
+    // types: "Normes NA" for the first four, "Arrêtés" for the last two.
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("enters");
+    QTest::addColumn<int>("position");
+
+    QTest::newRow("first row beginning so") << int(Title) << u"z"_s << 0 << 4;
+    QTest::newRow("case ignored") << int(Title) << u"ZIN"_s << 0 << 4;
+    QTest::newRow("first of several") << int(Title) << u"a"_s << 0 << 0;
+    QTest::newRow("enter goes to the next") << int(Title) << u"a"_s << 1 << 5;
+    QTest::newRow("enter after the last starts again") << int(Title) << u"a"_s << 2 << 0;
+    QTest::newRow("accents ignored") << int(Type) << u"arretes"_s << 0 << 4;
+    QTest::newRow("ligature typed as is") << int(Title) << u"œuv"_s << 0 << 3;
+    QTest::newRow("inside a word is not a beginning") << int(Title) << u"inc"_s << 0 << 2;
+    QTest::newRow("no row: the current one stays") << int(Title) << u"q"_s << 0 << 2;
+}
+
+void TestPersoDBGrid::locate()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(int, enters);
+    QFETCH(int, position);
+    clickCell(2, column);
+    QCOMPARE(results()->position(), 2);
+    m_grid->setPersoEditVisibility(true);
+    m_grid->setPersoEditFocus();
+    box()->clear();
+    // Typed as the keyboard gives it, letters beyond Latin-1 included.
+    for (const QChar c : typed) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box(), &press);
+    }
+    for (int i = 0; i < enters; ++i)
+        QTest::keyClick(box(), Qt::Key_Return);
+    QCOMPARE(results()->position(), position);
+    QCOMPARE(m_grid->currentIndex().row(), position);
+    QVERIFY(box()->hasFocus()); // the user goes on typing
 }
 
 QTEST_MAIN(TestPersoDBGrid)

@@ -5,8 +5,9 @@
 // safe on damaged files (loops, crashes, runaway memory), so it runs only
 // here, in a process of its own, under memory, time and CPU limits, with an
 // empty environment, and, once the file is open, in a sandbox that lets it
-// do nothing but compute and answer (Sandbox.h).
+// do nothing but compute and answer (ChildLimits.h, Sandbox.h).
 
+#include "ChildLimits.h"
 #include "Failure.h"
 #include "Mdb.h"
 #include "Pager.h"
@@ -15,22 +16,17 @@
 #include "SqliteSink.h"
 #include "TableReader.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace kelvane::reader;
+using kelvane::platform::kProbeOpenOption;
 
 namespace {
-
-// Test aid: once in the sandbox, try to open this file and answer with the
-// outcome instead of reading the database.
-constexpr char kProbeOpenOption[] = "--probe-open=";
 
 struct Options {
     std::string file;
@@ -75,18 +71,9 @@ constexpr bool kLimitAddressSpace = true;
 
 void applyLimits(const Options &options)
 {
-    if (kLimitAddressSpace && options.maxMemory > 0) {
-        const rlimit memory{rlim_t(options.maxMemory), rlim_t(options.maxMemory)};
-        setrlimit(RLIMIT_AS, &memory);
-    }
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    // A backstop if the parent goes away: the parent enforces its own deadline.
-    if (options.maxSeconds > 0) {
-        alarm(options.maxSeconds);
-        const rlimit cpu{options.maxSeconds, options.maxSeconds + 1};
-        setrlimit(RLIMIT_CPU, &cpu);
-    }
+    // libmdb reads MDBICONV, MDBOPTS, MDBPATH: with the environment emptied,
+    // UTF-8 output and no options.
+    kelvane::platform::applyChildLimits({kLimitAddressSpace ? options.maxMemory : 0, options.maxSeconds});
 }
 
 // Keeps the protocol on a private copy of stdout; fd 1 goes to /dev/null
@@ -103,14 +90,6 @@ int isolateStdout()
         close(devNull);
     }
     return protocol;
-}
-
-[[noreturn]] void probeOpen(const char *path)
-{
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd >= 0)
-        fail(kInternal, "ouverture permise");
-    fail(kInternal, std::string("ouverture refusée : ") + std::strerror(errno));
 }
 
 void copyTable(MdbCatalogEntry *entry, SqliteSink &sink)
@@ -138,7 +117,6 @@ int main(int argc, char **argv)
     const int protocol = isolateStdout();
     const Options options = parseOptions(argc, argv);
     applyLimits(options);
-    clearenv(); // libmdb reads MDBICONV, MDBOPTS, MDBPATH: UTF-8 output, no options
 
     openPages(options.file.c_str());
     MdbPtr mdb(mdb_open(options.file.c_str(), MDB_NOFLAGS));
@@ -150,9 +128,10 @@ int main(int argc, char **argv)
         failDamaged("catalogue des tables illisible");
 
     SqliteSink sink(options.maxMemory);
-    enterSandbox(protocol);
+    if (std::string error; !kelvane::platform::enterSandbox({protocol, 1, 2}, &error))
+        fail(kInternal, error);
     if (options.probeOpen)
-        probeOpen(options.probeOpen);
+        fail(kInternal, kelvane::platform::probeOpen(options.probeOpen));
     // The catalog is read once: mdb_read_table_by_name would reread it and
     // free the entries earlier tables point to.
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {

@@ -20,10 +20,12 @@ inline constexpr char kErr[] = "ERR";
 inline constexpr char kDamaged[] = "damaged";
 inline constexpr char kLocked[] = "locked";
 inline constexpr char kTooBig[] = "too-big";
+inline constexpr char kInternal[] = "internal"; // the extractor could not start its work
 
 // Options: --max-memory=<bytes> --max-seconds=<seconds per file>
 //          --max-pages=<pages> --max-page-bytes=<bytes of text per page>
 //          --max-file-bytes=<bytes of one PDF>
+//          --probe-open=<path> (tests: see Sandbox.h)
 inline constexpr char kMaxMemoryOption[] = "--max-memory=";
 inline constexpr char kMaxSecondsOption[] = "--max-seconds=";
 inline constexpr char kMaxPagesOption[] = "--max-pages=";

@@ -4,9 +4,13 @@
 // Extracts the text of PDFs, page by page, with poppler (see
 // PdfTextProtocol.h). PDFs come from anywhere and poppler is not safe on
 // every damaged file, so it runs only here, in a process of its own, under
-// memory and time limits, reading from stdin and writing to stdout only.
+// memory and time limits, with an empty environment, and, once poppler is
+// set up, in a sandbox where it can only read stdin and write stdout
+// (ChildLimits.h, Sandbox.h).
 
+#include "ChildLimits.h"
 #include "PdfTextProtocol.h"
+#include "Sandbox.h"
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
@@ -16,10 +20,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <iconv.h>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace kelvane::pdftext;
@@ -32,6 +36,7 @@ struct Options {
     int maxPages = 2000;
     std::int64_t maxPageBytes = 1024 * 1024;
     std::int64_t maxFileBytes = std::int64_t(256) * 1024 * 1024;
+    const char *probeOpen = nullptr;
 };
 
 std::int64_t numberAfter(const char *arg, const char *option)
@@ -59,6 +64,8 @@ Options parseOptions(int argc, char **argv)
             options.maxPageBytes = numberAfter(arg, kMaxPageBytesOption);
         else if (hasOption(arg, kMaxFileBytesOption))
             options.maxFileBytes = numberAfter(arg, kMaxFileBytesOption);
+        else if (hasOption(arg, kelvane::platform::kProbeOpenOption))
+            options.probeOpen = arg + std::strlen(kelvane::platform::kProbeOpenOption);
         else {
             std::fprintf(stderr, "kelvane-pdftext : argument inattendu : %s\n", arg);
             std::exit(2);
@@ -67,27 +74,32 @@ Options parseOptions(int argc, char **argv)
     return options;
 }
 
-void applyLimits(const Options &options)
-{
-    if (options.maxMemory > 0) {
-        const rlimit memory{rlim_t(options.maxMemory), rlim_t(options.maxMemory)};
-        setrlimit(RLIMIT_AS, &memory);
-    }
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-}
-
-// The one place where the process gives up what it does not need before it
-// reads any PDF: from here on it only reads stdin, writes stdout and
-// allocates memory. A system-call filter belongs here.
-void enterSandbox()
-{
-}
-
 void quietPoppler()
 {
     poppler::set_debug_error_function([](const std::string &, void *) {}, nullptr);
 }
+
+// A one-page PDF without text (poppler rebuilds its missing cross-reference
+// table).
+constexpr char kBlankPdf[] = "%PDF-1.4\n"
+                             "1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\n"
+                             "2 0 obj <</Type /Pages /Kids [3 0 R] /Count 1>> endobj\n"
+                             "3 0 obj <</Type /Page /Parent 2 0 R /MediaBox [0 0 10 10]>> endobj\n"
+                             "trailer <</Root 1 0 R>>\n%%EOF\n";
+
+// What poppler opens files for, done while it still can and kept for the
+// process's life: its global settings, made with the first document and
+// dropped with the last one, list poppler's data folders; the text comes
+// out through iconv, whose UTF-16 converter the C library loads from a
+// file and keeps while one is open. Left out: the CMaps of poppler-data,
+// opened on demand for some CJK fonts; the sandbox refuses them and such
+// text is lost.
+struct PopplerSetUp {
+    std::unique_ptr<poppler::document> document{
+        poppler::document::load_from_raw_data(kBlankPdf, int(sizeof kBlankPdf - 1))};
+    iconv_t converter = iconv_open("UTF-8", "UTF-16LE");
+    bool ok() const { return document && converter != iconv_t(-1); }
+};
 
 bool readExactly(char *data, std::size_t size)
 {
@@ -158,10 +170,25 @@ void extract(const std::vector<char> &pdf, const Options &options)
 
 int main(int argc, char **argv)
 {
+    namespace platform = kelvane::platform;
     const Options options = parseOptions(argc, argv);
-    applyLimits(options);
+    // The time limit is per file (below).
+    platform::applyChildLimits({options.maxMemory, 0});
     quietPoppler();
-    enterSandbox();
+    const PopplerSetUp popplerSetUp;
+    tzset(); // the C library reads the time zone file on poppler's first date
+    if (!popplerSetUp.ok()) {
+        answerError(kInternal, "poppler n'a pas pu être préparé");
+        return 1;
+    }
+    if (std::string error; !platform::enterSandbox({1, 2}, &error)) {
+        answerError(kInternal, error);
+        return 1;
+    }
+    if (options.probeOpen) {
+        answerError(kInternal, platform::probeOpen(options.probeOpen));
+        return 0;
+    }
 
     char line[32];
     std::vector<char> pdf;
@@ -183,10 +210,9 @@ int main(int argc, char **argv)
         if (!readExactly(pdf.data(), pdf.size()))
             return 2;
         // A backstop per file: the parent keeps its own deadline.
-        if (options.maxSeconds > 0)
-            alarm(options.maxSeconds);
+        platform::limitNextTask(options.maxSeconds);
         extract(pdf, options);
-        alarm(0);
+        platform::limitNextTask(0);
     }
     return 0;
 }

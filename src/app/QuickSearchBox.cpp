@@ -1,0 +1,58 @@
+#include "QuickSearchBox.h"
+
+#include "IndexBuilder.h"
+
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvane {
+
+namespace {
+
+QString hint()
+{
+    return u"Recherche dans les titres, références, mots-clés et le texte des documents (Ctrl+F)"_s;
+}
+
+} // namespace
+
+QuickSearchBox::QuickSearchBox(QWidget *parent) : QLineEdit(parent)
+{
+    setObjectName(u"EditRechercheRapide"_s);
+    setPlaceholderText(u"Rechercher un document"_s);
+    setAccessibleName(u"Recherche rapide"_s);
+    setAccessibleDescription(hint());
+    setClearButtonEnabled(true);
+    setToolTip(hint());
+    m_pause.setSingleShot(true);
+    m_pause.setInterval(kPauseMs);
+    connect(this, &QLineEdit::textEdited, &m_pause, qOverload<>(&QTimer::start));
+    connect(this, &QLineEdit::returnPressed, this, [this] {
+        m_pause.stop();
+        Q_EMIT searchRequested(text());
+    });
+    connect(&m_pause, &QTimer::timeout, this, [this] { Q_EMIT searchRequested(text()); });
+}
+
+void QuickSearchBox::setProgress(int done, int total)
+{
+    m_done = done;
+    m_total = total;
+    setToolTip(total > 0 ? fulltext::progressText(done, total) : hint());
+    update();
+}
+
+void QuickSearchBox::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    if (m_total <= 0)
+        return;
+    QPainter painter(this);
+    const QRect band(1, height() - 3, width() - 2, 2);
+    painter.fillRect(band, palette().color(QPalette::Midlight));
+    painter.fillRect(QRect(band.topLeft(), QSize(int(qint64(band.width()) * m_done / m_total), band.height())),
+                     palette().color(QPalette::Highlight));
+}
+
+} // namespace kelvane

@@ -1,0 +1,172 @@
+// kelvane-pdfpage: draws one page of a PDF with words marked (see
+// PdfPageProtocol.h). PDFs come from anywhere and poppler is not safe on
+// every damaged file, so a page is drawn only here, in a process of its
+// own under memory and time limits, reading stdin and writing stdout only.
+
+#include "PdfPageProtocol.h"
+
+#include <poppler-qt6.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace kelvane::pdfpage;
+
+namespace {
+
+void applyLimits()
+{
+    const rlimit memory{rlim_t(kMaxMemoryBytes), rlim_t(kMaxMemoryBytes)};
+    setrlimit(RLIMIT_AS, &memory);
+    const rlimit cpu{kMaxSeconds, kMaxSeconds + 1};
+    setrlimit(RLIMIT_CPU, &cpu);
+    // No files written, no privileges gained. Files are still opened for
+    // reading (drawing a page may need the system's fonts, for PDFs that do
+    // not embed theirs), and threads still started (Qt converts large
+    // images in several), so the process count is not capped.
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    setrlimit(RLIMIT_FSIZE, &none);
+    prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    alarm(kMaxSeconds);
+}
+
+bool readExactly(char *data, std::size_t size)
+{
+    while (size > 0) {
+        const std::size_t got = std::fread(data, 1, size, stdin);
+        if (got == 0)
+            return false;
+        data += got;
+        size -= got;
+    }
+    return true;
+}
+
+bool readNumber(long long &value)
+{
+    char line[32];
+    if (!std::fgets(line, sizeof line, stdin))
+        return false;
+    char *end = nullptr;
+    value = std::strtoll(line, &end, 10);
+    return end != line && *end == '\n';
+}
+
+bool readLine(QString &text)
+{
+    char line[kMaxWordBytes + 2];
+    if (!std::fgets(line, sizeof line, stdin))
+        return false;
+    QByteArray bytes(line);
+    if (!bytes.endsWith('\n'))
+        return false;
+    bytes.chop(1);
+    text = QString::fromUtf8(bytes);
+    return true;
+}
+
+void writeAll(const QByteArray &bytes)
+{
+    if (!bytes.isEmpty() && std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout)
+                                != std::size_t(bytes.size()))
+        std::_Exit(3);
+}
+
+int fail(const QString &reason)
+{
+    writeAll(QByteArray(kMagic) + ' ' + kErr + ' ' + reason.toUtf8().replace('\n', ' ') + '\n');
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main()
+{
+    applyLimits();
+    Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
+
+    long long page = 0, width = 0, wordCount = 0, size = 0;
+    if (!readNumber(page) || !readNumber(width) || !readNumber(wordCount) || wordCount < 0 || wordCount > kMaxWords)
+        return 2;
+    QStringList words;
+    for (long long i = 0; i < wordCount; ++i) {
+        QString word;
+        if (!readLine(word))
+            return 2;
+        words << word;
+    }
+    if (!readNumber(size) || size < 0)
+        return 2;
+    if (size > kMaxFileBytes)
+        return fail(QStringLiteral("fichier trop volumineux pour l’aperçu"));
+    QByteArray pdf(qsizetype(size), Qt::Uninitialized);
+    if (!readExactly(pdf.data(), std::size_t(size)))
+        return 2;
+
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+    if (!document)
+        return fail(QStringLiteral("structure PDF illisible"));
+    if (document->isLocked())
+        return fail(QStringLiteral("document protégé par un mot de passe"));
+    const int pages = document->numPages();
+    if (pages <= 0 || pages > kMaxPages || page < 1 || page > pages)
+        return fail(QStringLiteral("pas de page %1 lisible").arg(page));
+    const std::unique_ptr<Poppler::Page> shown = document->page(int(page - 1));
+    const QSizeF points = shown ? shown->pageSizeF() : QSizeF();
+    if (!shown || points.width() <= 0 || points.height() <= 0 || points.width() > kMaxPagePoints
+        || points.height() > kMaxPagePoints)
+        return fail(QStringLiteral("page %1 illisible").arg(page));
+
+    const double scale = qMin(double(qBound(16LL, width, 10000LL)) / points.width(),
+                              kMaxImageSide / qMax(points.width(), points.height()));
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    QImage image = shown->renderToImage(72.0 * scale, 72.0 * scale);
+    if (image.isNull())
+        return fail(QStringLiteral("page %1 illisible").arg(page));
+
+    QList<QRectF> marks;
+    const auto flags = Poppler::Page::IgnoreCase | Poppler::Page::IgnoreDiacritics;
+    for (const QString &word : std::as_const(words))
+        for (const QRectF &box : shown->search(word, flags))
+            if (!marks.contains(box))
+                marks << box;
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    for (const QRectF &box : std::as_const(marks))
+        painter.fillRect(box, QColor(255, 220, 0, 110));
+    painter.end();
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return fail(QStringLiteral("page %1 illisible").arg(page));
+
+    QByteArray answer = QByteArray(kMagic) + ' ' + kOk + ' ' + QByteArray::number(pages) + ' '
+                        + QByteArray::number(marks.size()) + '\n';
+    for (const QRectF &box : std::as_const(marks))
+        answer += QByteArray::number(box.left()) + ' ' + QByteArray::number(box.top()) + ' '
+                  + QByteArray::number(box.width()) + ' ' + QByteArray::number(box.height()) + '\n';
+    answer += QByteArray::number(png.size()) + '\n';
+    writeAll(answer);
+    writeAll(png);
+    std::fflush(stdout);
+    return 0;
+}

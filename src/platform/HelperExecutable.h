@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace kelvane {
+
+// Path of a helper program (the database reader, the PDF text extractor):
+// beside the running program, as in the build tree; else in
+// ../libexec/kelvane from its folder, as installed under any prefix.
+QString helperExecutablePath(const QString &name);
+
+} // namespace kelvane

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+namespace kelvane::platform {
+
+// Once a helper holds what it reads and every library has done its own
+// set-up, it needs nothing from the system but memory, reads of the
+// descriptors it holds, writes of its answer and its time limits
+// (limitNextTask). From here on it cannot gain privileges, open a file,
+// make a socket or start a program (those calls fail with EPERM), nor write
+// anywhere but to outputs. Returns false, with the French reason in error,
+// if the filter cannot be set.
+bool enterSandbox(std::initializer_list<int> outputs, std::string *error);
+
+// Test aid: with this option a helper, once in the sandbox, tries to open
+// the file named after it and answers with the outcome of probeOpen()
+// instead of doing its work.
+inline constexpr char kProbeOpenOption[] = "--probe-open=";
+
+// "ouverture permise", or "ouverture refusée : " and the system's reason.
+std::string probeOpen(const char *path);
+
+} // namespace kelvane::platform

@@ -1,0 +1,78 @@
+// kelvane-screenshot quicksearch <query> <out.png>: in the reference folder
+// (working directory), accepts the terms, types query into the quick-search
+// box once the text index is up to date, clicks the first result found in
+// the text of a PDF and saves the window.
+#include "DBPersoGrid.h"
+#include "Dataset.h"
+#include "PdfPreview.h"
+#include "QuickSearchBox.h"
+#include "QuickSearchPage.h"
+#include "Session.h"
+#include "Splash.h"
+#include "Tree.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+using namespace kelvane;
+
+namespace {
+
+void clickFirstTextResult(const QString &out)
+{
+    QuickSearchPage *page = Arbre->quickSearchPage();
+    Dataset *results = page->results();
+    const int pageField = results->fieldIndex(u"Page"_s);
+    int row = 0;
+    while (row < results->recordCount() && results->plainStringAt(row, pageField).isEmpty())
+        ++row;
+    const auto save = [out] {
+        const bool saved = Arbre->grab().save(out);
+        if (!saved)
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
+        QCoreApplication::exit(saved ? 0 : 1);
+    };
+    if (row == results->recordCount())
+        return save();
+    QObject::connect(page->preview(), &PdfPreview::shown, qApp, save);
+    TPersoDBGrid *grid = page->grid();
+    const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() != 4 || arguments.at(1) != u"quicksearch"_s) {
+        std::fprintf(stderr, "usage: kelvane-screenshot quicksearch <query> <out.png>\n");
+        return 2;
+    }
+    const QString query = arguments.at(2);
+    const QString out = arguments.at(3);
+
+    Session session;
+    session.createDataModule();
+    QTimer::singleShot(0, Splashs, [] {
+        Splashs->CheckBox1->setChecked(true);
+        Splashs->BitBtn1->click();
+    });
+    QObject::connect(Arbre->quickSearchPage(), &QuickSearchPage::indexProgress, Arbre,
+                     [query, out](int, int total) {
+                         if (total != 0)
+                             return;
+                         QTest::keyClicks(Arbre->EditRechercheRapide, query);
+                         QTimer::singleShot(2 * QuickSearchBox::kPauseMs, qApp,
+                                            [out] { clickFirstTextResult(out); });
+                     });
+    session.showMainWindow();
+    return app.exec();
+}
