@@ -3,6 +3,7 @@
 // every damaged file, so a page is drawn only here, in a process of its
 // own under memory and time limits, reading stdin and writing stdout only.
 
+#include "ChildInput.h"
 #include "PdfPageProtocol.h"
 
 #include <poppler-qt6.h>
@@ -42,18 +43,6 @@ void applyLimits()
     setrlimit(RLIMIT_FSIZE, &none);
     prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
     alarm(kMaxSeconds);
-}
-
-bool readExactly(char *data, std::size_t size)
-{
-    while (size > 0) {
-        const std::size_t got = std::fread(data, 1, size, stdin);
-        if (got == 0)
-            return false;
-        data += got;
-        size -= got;
-    }
-    return true;
 }
 
 bool readNumber(long long &value)
@@ -115,7 +104,7 @@ int main()
     if (size > kMaxFileBytes)
         return fail(QStringLiteral("fichier trop volumineux pour l’aperçu"));
     QByteArray pdf(qsizetype(size), Qt::Uninitialized);
-    if (!readExactly(pdf.data(), std::size_t(size)))
+    if (!kelvane::platform::readExactly(pdf.data(), std::size_t(size)))
         return 2;
 
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);

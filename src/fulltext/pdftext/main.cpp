@@ -8,6 +8,7 @@
 // set up, in a sandbox where it can only read stdin and write stdout
 // (ChildLimits.h, Sandbox.h).
 
+#include "ChildInput.h"
 #include "ChildLimits.h"
 #include "PdfTextProtocol.h"
 #include "Sandbox.h"
@@ -101,18 +102,6 @@ struct PopplerSetUp {
     bool ok() const { return document && converter != iconv_t(-1); }
 };
 
-bool readExactly(char *data, std::size_t size)
-{
-    while (size > 0) {
-        const std::size_t got = std::fread(data, 1, size, stdin);
-        if (got == 0)
-            return false;
-        data += got;
-        size -= got;
-    }
-    return true;
-}
-
 void writeAll(const char *data, std::size_t size)
 {
     if (size > 0 && std::fwrite(data, 1, size, stdout) != size)
@@ -201,13 +190,13 @@ int main(int argc, char **argv)
             // Read and drop the bytes so that the next file still lines up.
             std::vector<char> sink(64 * 1024);
             for (long long left = size; left > 0; left -= std::int64_t(sink.size()))
-                if (!readExactly(sink.data(), std::size_t(std::min<long long>(left, std::int64_t(sink.size())))))
+                if (!kelvane::platform::readExactly(sink.data(), std::size_t(std::min<long long>(left, std::int64_t(sink.size())))))
                     return 2;
             answerError(kTooBig, "fichier trop gros");
             continue;
         }
         pdf.resize(std::size_t(size));
-        if (!readExactly(pdf.data(), pdf.size()))
+        if (!kelvane::platform::readExactly(pdf.data(), pdf.size()))
             return 2;
         // A backstop per file: the parent keeps its own deadline.
         platform::limitNextTask(options.maxSeconds);

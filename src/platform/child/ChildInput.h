@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstddef>
+
+namespace kelvane::platform {
+
+// Reads exactly size bytes from standard input, where the parent hands a
+// helper the file it must read; false when the input ends first.
+bool readExactly(char *data, std::size_t size);
+
+} // namespace kelvane::platform
