@@ -1,6 +1,7 @@
 #include "dmref.h"
 
-#include "TreeRecord.h"
+#include "CatalogueTreeModel.h"
+#include "TreeImage.h"
 
 namespace kelvane {
 namespace {
@@ -10,11 +11,11 @@ constexpr StartupCache::Section TreeSections[] = {StartupCache::TreeNiveau, Star
 
 QByteArrayView cachedTree(const Connection &connection, int section)
 {
-    const StartupCache *cache = connection.startupCache();
+    const StartupCache *cache = connection.startupCache().get();
     if (!cache)
         return {};
-    const QByteArrayView record = cache->section(StartupCache::Section(section));
-    return isValidTreeRecord(record) ? record : QByteArrayView();
+    const QByteArrayView block = cache->section(StartupCache::Section(section));
+    return TreeImage::isValid(block) ? block : QByteArrayView();
 }
 
 } // namespace
@@ -29,12 +30,13 @@ bool TdmR::openCachedCatalogues(const QString &fileName)
     return true;
 }
 
-bool TdmR::replayCachedTree(int section, TreeSink *tree)
+bool TdmR::replayCachedTree(int section, CatalogueTreeModel *tree)
 {
-    const QByteArrayView record = cachedTree(m_connection, section);
-    if (record.isNull())
+    const QByteArrayView block = cachedTree(m_connection, section);
+    if (block.isNull())
         return false;
-    replayTreeRecord(record, *tree);
+    // Shown where it lies in the mapped cache, which the tree keeps mapped.
+    tree->adopt(block, m_connection.startupCache());
     return true;
 }
 

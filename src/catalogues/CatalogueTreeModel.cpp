@@ -4,12 +4,19 @@ namespace kelvane {
 
 CatalogueTreeModel::CatalogueTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
 
+CatalogueTreeModel::~CatalogueTreeModel() = default;
+
 void CatalogueTreeModel::clear()
 {
     beginResetModel();
     m_nodes.clear();
-    m_texts.clear();
+    m_children.clear();
     m_topLevel.clear();
+    m_texts.clear();
+    m_frozen = false;
+    m_image = {};
+    m_ownImage.clear();
+    m_keeper.reset();
     endResetModel();
 }
 
@@ -18,29 +25,124 @@ TreeNode CatalogueTreeModel::append(TreeNode parent, const QString &text, const 
     return appendUtf8(parent, text.toUtf8(), link.toUtf8());
 }
 
-CatalogueTreeModel::Span CatalogueTreeModel::keep(QByteArrayView utf8)
-{
-    const Span span{m_texts.size(), utf8.size()};
-    m_texts.append(utf8);
-    return span;
-}
-
 TreeNode CatalogueTreeModel::appendUtf8(TreeNode parent, QByteArrayView text, QByteArrayView link)
 {
-    std::vector<TreeNode> &siblings = parent == NoNode ? m_topLevel : m_nodes[std::size_t(parent)].children;
-    const int row = int(siblings.size());
-    beginInsertRows(indexOf(parent), row, row);
+    if (m_frozen)
+        thaw();
+    std::vector<TreeNode> &siblings = parent == NoNode ? m_topLevel : m_children[std::size_t(parent)];
+    const std::uint32_t row = std::uint32_t(siblings.size());
+    beginInsertRows(indexOf(parent), int(row), int(row));
     const TreeNode node = TreeNode(m_nodes.size());
-    m_nodes.push_back({keep(text), keep(link), parent, row, {}});
-    // m_nodes may have moved: take the sibling list again.
-    (parent == NoNode ? m_topLevel : m_nodes[std::size_t(parent)].children).push_back(node);
+    m_nodes.push_back({parent, row, std::uint32_t(m_texts.size()), std::uint32_t(text.size()),
+                       std::uint32_t(link.size()), 0, 0});
+    m_texts.append(text);
+    m_texts.append(link);
+    // m_children may move: take the sibling list again.
+    m_children.emplace_back();
+    (parent == NoNode ? m_topLevel : m_children[std::size_t(parent)]).push_back(node);
     endInsertRows();
     return node;
 }
 
-const std::vector<TreeNode> &CatalogueTreeModel::children(TreeNode node) const
+QByteArray CatalogueTreeModel::freeze()
 {
-    return node == NoNode ? m_topLevel : m_nodes[std::size_t(node)].children;
+    if (m_frozen)
+        return m_ownImage;
+    const std::size_t count = m_nodes.size();
+    const TreeImage::Header header{std::uint32_t(count), std::uint32_t(m_topLevel.size()),
+                                   std::uint32_t(m_texts.size()), 0};
+    QByteArray block;
+    block.reserve(qsizetype(sizeof header + count * (sizeof(TreeImage::Node) + sizeof(TreeNode)))
+                  + m_texts.size());
+    block.append(reinterpret_cast<const char *>(&header), sizeof header);
+    // Child lists in order: the top level, then each node's children.
+    std::uint32_t childAt = std::uint32_t(m_topLevel.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        TreeImage::Node n = m_nodes[i];
+        n.childAt = childAt;
+        n.childCount = std::uint32_t(m_children[i].size());
+        childAt += n.childCount;
+        block.append(reinterpret_cast<const char *>(&n), sizeof n);
+    }
+    block.append(reinterpret_cast<const char *>(m_topLevel.data()), qsizetype(m_topLevel.size() * sizeof(TreeNode)));
+    for (const std::vector<TreeNode> &kids : m_children)
+        block.append(reinterpret_cast<const char *>(kids.data()), qsizetype(kids.size() * sizeof(TreeNode)));
+    block.append(m_texts);
+
+    // Same nodes, same rows: views keep their indexes, nothing to announce.
+    m_ownImage = std::move(block);
+    m_image = TreeImage(m_ownImage);
+    m_frozen = true;
+    m_nodes = {};
+    m_children = {};
+    m_topLevel = {};
+    m_texts = {};
+    return m_ownImage;
+}
+
+void CatalogueTreeModel::adopt(QByteArrayView block, std::shared_ptr<const void> keeper)
+{
+    beginResetModel();
+    m_nodes = {};
+    m_children = {};
+    m_topLevel = {};
+    m_texts = {};
+    m_ownImage.clear();
+    m_keeper = std::move(keeper);
+    m_image = TreeImage(block);
+    m_frozen = true;
+    endResetModel();
+}
+
+void CatalogueTreeModel::thaw()
+{
+    // Rare (a node added to a finished tree): back to growing records.
+    const TreeImage image = m_image;
+    const int count = image.nodeCount();
+    std::vector<TreeImage::Node> nodes(static_cast<std::size_t>(count));
+    std::vector<std::vector<TreeNode>> children(static_cast<std::size_t>(count));
+    QByteArray texts;
+    for (int i = 0; i < count; ++i) {
+        const TreeImage::Node &n = image.node(i);
+        const QByteArrayView text = image.text(i), link = image.link(i);
+        nodes[std::size_t(i)] = {n.parent, n.row, std::uint32_t(texts.size()), n.textSize, n.linkSize, 0, 0};
+        texts.append(text);
+        texts.append(link);
+        const std::span<const TreeNode> kids = image.children(i);
+        children[std::size_t(i)].assign(kids.begin(), kids.end());
+    }
+    const std::span<const TreeNode> top = image.topLevel();
+    m_topLevel.assign(top.begin(), top.end());
+    m_nodes = std::move(nodes);
+    m_children = std::move(children);
+    m_texts = std::move(texts);
+    m_frozen = false;
+    m_image = {};
+    m_ownImage.clear();
+    m_keeper.reset();
+}
+
+QByteArrayView CatalogueTreeModel::textUtf8(TreeNode node) const
+{
+    if (m_frozen)
+        return m_image.text(node);
+    const TreeImage::Node &n = m_nodes[std::size_t(node)];
+    return QByteArrayView(m_texts).sliced(n.textAt, n.textSize);
+}
+
+QString CatalogueTreeModel::link(TreeNode node) const
+{
+    if (m_frozen)
+        return QString::fromUtf8(m_image.link(node));
+    const TreeImage::Node &n = m_nodes[std::size_t(node)];
+    return QString::fromUtf8(QByteArrayView(m_texts).sliced(n.textAt + n.textSize, n.linkSize));
+}
+
+std::span<const TreeNode> CatalogueTreeModel::children(TreeNode node) const
+{
+    if (m_frozen)
+        return node == NoNode ? m_image.topLevel() : m_image.children(node);
+    return node == NoNode ? m_topLevel : m_children[std::size_t(node)];
 }
 
 TreeNode CatalogueTreeModel::nodeAt(const QModelIndex &index) const
@@ -52,7 +154,7 @@ QModelIndex CatalogueTreeModel::indexOf(TreeNode node) const
 {
     if (node == NoNode)
         return {};
-    return createIndex(m_nodes[std::size_t(node)].row, 0, quintptr(node));
+    return createIndex(int(record(node).row), 0, quintptr(node));
 }
 
 QString CatalogueTreeModel::outline() const
@@ -60,13 +162,14 @@ QString CatalogueTreeModel::outline() const
     QString out;
     // Explicit stack: trees may be deep and large.
     std::vector<std::pair<TreeNode, int>> stack;
-    for (auto it = m_topLevel.rbegin(); it != m_topLevel.rend(); ++it)
+    const std::span<const TreeNode> top = children(NoNode);
+    for (auto it = top.rbegin(); it != top.rend(); ++it)
         stack.emplace_back(*it, 0);
     while (!stack.empty()) {
         const auto [node, depth] = stack.back();
         stack.pop_back();
         out += QString(depth * 2, QLatin1Char(' ')) + text(node) + QLatin1Char('\n');
-        const auto &kids = m_nodes[std::size_t(node)].children;
+        const std::span<const TreeNode> kids = children(node);
         for (auto it = kids.rbegin(); it != kids.rend(); ++it)
             stack.emplace_back(*it, depth + 1);
     }
@@ -75,7 +178,7 @@ QString CatalogueTreeModel::outline() const
 
 QModelIndex CatalogueTreeModel::index(int row, int column, const QModelIndex &parent) const
 {
-    const auto &siblings = children(nodeAt(parent));
+    const std::span<const TreeNode> siblings = children(nodeAt(parent));
     if (column != 0 || row < 0 || row >= int(siblings.size()))
         return {};
     return createIndex(row, 0, quintptr(siblings[std::size_t(row)]));

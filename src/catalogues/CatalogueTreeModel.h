@@ -1,36 +1,48 @@
 #pragma once
 
+#include "TreeImage.h"
 #include "TreeSink.h"
 
 #include <QAbstractItemModel>
 #include <QVariant>
 
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace kelvane {
 
-// A light tree of captions: one small record per node, so trees of more
-// than 100,000 nodes stay cheap to build and to show. Captions and links are
-// kept in UTF-8 in one block; a string is made only when a view asks for
-// one. Serves both as the model of a window's tree view and as a plain
-// in-memory tree.
+// A light tree of captions, cheap with more than 100,000 nodes. While it
+// grows, each node is one small record and captions and links are kept in
+// UTF-8 in one block; once built it is frozen into a TreeImage, which is
+// also what the start-up cache stores and what a later start uses in place.
+// A string is made only when a view asks for one. Serves both as the model
+// of a window's tree view and as a plain in-memory tree.
 class CatalogueTreeModel : public QAbstractItemModel, public TreeSink {
     Q_OBJECT
 public:
     enum Role { LinkRole = Qt::UserRole + 1 };
 
     explicit CatalogueTreeModel(QObject *parent = nullptr);
+    ~CatalogueTreeModel() override;
 
     void clear() override;
     TreeNode append(TreeNode parent, const QString &text, const QString &link = {}) override;
     TreeNode appendUtf8(TreeNode parent, QByteArrayView text, QByteArrayView link) override;
 
-    int nodeCount() const { return int(m_nodes.size()); }
-    QByteArrayView textUtf8(TreeNode node) const { return bytes(m_nodes[std::size_t(node)].text); }
+    // The tree as one TreeImage block (shared, not copied); nodes, rows and
+    // indexes stay as they were. Null for a tree adopted from elsewhere.
+    QByteArray freeze();
+    // Shows a valid TreeImage block (see TreeImage::isValid) in place of the
+    // tree; keeper keeps the block's memory alive for as long as it is shown.
+    void adopt(QByteArrayView block, std::shared_ptr<const void> keeper);
+
+    int nodeCount() const { return m_frozen ? m_image.nodeCount() : int(m_nodes.size()); }
+    QByteArrayView textUtf8(TreeNode node) const;
     QString text(TreeNode node) const { return QString::fromUtf8(textUtf8(node)); }
-    QString link(TreeNode node) const { return QString::fromUtf8(bytes(m_nodes[std::size_t(node)].link)); }
-    TreeNode parentOf(TreeNode node) const { return m_nodes[std::size_t(node)].parent; }
-    const std::vector<TreeNode> &children(TreeNode node) const;
+    QString link(TreeNode node) const;
+    TreeNode parentOf(TreeNode node) const { return record(node).parent; }
+    std::span<const TreeNode> children(TreeNode node) const;
     TreeNode nodeAt(const QModelIndex &index) const;
     QModelIndex indexOf(TreeNode node) const;
 
@@ -47,23 +59,23 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
-    struct Span {
-        qsizetype at = 0, size = 0; // in m_texts
-    };
-    struct Node {
-        Span text;
-        Span link;
-        TreeNode parent = NoNode;
-        int row = 0;
-        std::vector<TreeNode> children;
-    };
+    const TreeImage::Node &record(TreeNode node) const
+    {
+        return m_frozen ? m_image.node(node) : m_nodes[std::size_t(node)];
+    }
+    void thaw();
 
-    Span keep(QByteArrayView utf8);
-    QByteArrayView bytes(Span span) const { return QByteArrayView(m_texts).sliced(span.at, span.size); }
-
-    std::vector<Node> m_nodes;
-    QByteArray m_texts;
+    // While growing.
+    std::vector<TreeImage::Node> m_nodes;
+    std::vector<std::vector<TreeNode>> m_children;
     std::vector<TreeNode> m_topLevel;
+    QByteArray m_texts;
+    // Once frozen or adopted.
+    bool m_frozen = false;
+    TreeImage m_image;
+    QByteArray m_ownImage;
+    std::shared_ptr<const void> m_keeper;
+
     QVariant m_decoration;
 };
 

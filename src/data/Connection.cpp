@@ -9,6 +9,26 @@ using namespace Qt::StringLiterals;
 
 namespace kelvane {
 
+namespace {
+
+QStringList columnsIn(sqlite3 *db, const QString &table)
+{
+    QStringList names;
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1) ORDER BY cid", -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return names;
+    }
+    const SqliteStatement st(raw);
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(raw, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(raw) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(raw, 0)));
+    return names;
+}
+
+} // namespace
+
 Connection::Connection() : m_pool(std::make_shared<StringPool>()) {}
 
 Connection::~Connection() = default;
@@ -18,17 +38,43 @@ void Connection::open(const QString &fileName)
     const SharedFileLock::Result opened = m_lock.acquire(fileName);
     if (opened != SharedFileLock::Result::Locked)
         throw DatabaseError(m_lock.failureText(opened, fileName));
-    if (openFromCache(fileName))
-        return;
-    ImportResult imported = importJet4File(fileName, m_lock);
+    if (!findCache(fileName))
+        importFile();
+}
+
+void Connection::importFile() const
+{
+    ImportResult imported = importJet4File(m_fileName, m_lock);
     if (!imported.ok())
         throw DatabaseError(imported.error);
     registerUnicodeLike(imported.db.get());
     m_db = std::move(imported.db);
-    indexLookupCodes();
+    for (const QByteArray &sql : lookupIndexes(m_db.get()))
+        sqlite3_exec(m_db.get(), sql.constData(), nullptr, nullptr, nullptr);
 }
 
-QList<QByteArray> Connection::lookupIndexes() const
+sqlite3 *Connection::handle() const
+{
+    makeCopyReady();
+    return m_db.get();
+}
+
+void Connection::makeCopyReady() const
+{
+    if (m_db)
+        return;
+    if (!m_cache)
+        throw DatabaseError(u"La connexion à la base de données n'est pas ouverte."_s);
+    // A cache whose header was good but whose copy is not: the file is read
+    // after all, and the cache no longer counts (trees already taken from it
+    // keep their own hold on it).
+    if (!openCachedCopy()) {
+        m_cache.reset();
+        importFile();
+    }
+}
+
+QList<QByteArray> Connection::lookupIndexes(sqlite3 *db)
 {
     QList<QByteArray> statements;
     // Every document query joins the lookup tables on their codes. Indexes
@@ -38,7 +84,7 @@ QList<QByteArray> Connection::lookupIndexes() const
                                                  {u"RTypeDoc"_s, u"codeTypeDoc"_s},
                                                  {u"RTypeDocDétail"_s, u"codeTypeDocDétail"_s}};
     for (const auto &[table, column] : codes) {
-        if (columnsOf(table).contains(column))
+        if (columnsIn(db, table).contains(column))
             statements << u"CREATE INDEX \"%1_%2\" ON \"%1\" (\"%2\")"_s.arg(table, column).toUtf8();
     }
     // The catalogue lists and document lists choose documents by a flag and
@@ -49,7 +95,7 @@ QList<QByteArray> Connection::lookupIndexes() const
                                 u"Livraison"_s, u"NiveauDoc1"_s, u"NiveauDoc2"_s, u"NiveauDoc3"_s, u"NiveauDoc4"_s,
                                 u"NiveauDoca"_s, u"NiveauDocx"_s, u"MaitreOuvrage"_s, u"MaitriseOeuvre"_s,
                                 u"ContrôleTechnique"_s, u"EntrepriseRealisaition"_s, u"Laboratoire"_s};
-    const QStringList documentColumns = columnsOf(u"RTableprincip"_s);
+    const QStringList documentColumns = columnsIn(db, u"RTableprincip"_s);
     for (const QString &column : narrow) {
         if (!documentColumns.contains(column))
             return statements;
@@ -59,16 +105,9 @@ QList<QByteArray> Connection::lookupIndexes() const
     return statements;
 }
 
-void Connection::indexLookupCodes()
-{
-    for (const QByteArray &sql : lookupIndexes())
-        sqlite3_exec(m_db.get(), sql.constData(), nullptr, nullptr, nullptr);
-}
-
 SqliteStatement Connection::prepare(const QString &sql) const
 {
-    if (!m_db)
-        throw DatabaseError(u"La connexion à la base de données n'est pas ouverte."_s);
+    makeCopyReady();
     sqlite3_stmt *raw = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db.get(), utf8.constData(), int(utf8.size()), &raw, nullptr) != SQLITE_OK) {
@@ -123,13 +162,7 @@ std::shared_ptr<const Snapshot> Connection::run(const QString &sql, const QVaria
 
 QStringList Connection::columnsOf(const QString &table) const
 {
-    QStringList names;
-    SqliteStatement st = prepare(u"SELECT name FROM pragma_table_info(?1) ORDER BY cid"_s);
-    const QByteArray name = table.toUtf8();
-    sqlite3_bind_text(st.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    while (sqlite3_step(st.get()) == SQLITE_ROW)
-        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)));
-    return names;
+    return columnsIn(handle(), table);
 }
 
 } // namespace kelvane

@@ -29,11 +29,13 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // Throws DatabaseError with the French text for the user.
+    // Throws DatabaseError with the French text for the user. With a valid
+    // start-up cache nothing more is read: the copy is made ready on first use.
     void open(const QString &fileName);
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return m_db != nullptr || m_cache != nullptr; }
 
-    sqlite3 *handle() const { return m_db.get(); }
+    // The copy; throws DatabaseError when it cannot be made ready.
+    sqlite3 *handle() const;
     const std::shared_ptr<StringPool> &pool() const { return m_pool; }
 
     // Prepares a statement; throws DatabaseError with the engine's text.
@@ -44,8 +46,8 @@ public:
     // Column names of a table, in the file's order (empty if no such table).
     QStringList columnsOf(const QString &table) const;
 
-    // The start-up cache the copy came from (null when the file was read).
-    const StartupCache *startupCache() const { return m_cache.get(); }
+    // The start-up cache this start reads from (null when the file was read).
+    const std::shared_ptr<const StartupCache> &startupCache() const { return m_cache; }
     // After a successful first load: writes the copy and these trees to the
     // start-up cache in the background. Nothing when the copy came from it.
     void saveStartupCache(const std::array<QByteArray, 3> &trees);
@@ -53,17 +55,19 @@ public:
     void waitForStartupCache();
 
 private:
-    // The indexes made on the copy once it is loaded, as statements.
-    QList<QByteArray> lookupIndexes() const;
-    void indexLookupCodes();
-    bool openFromCache(const QString &fileName);
+    // The indexes made on a copy once it is loaded, as statements.
+    static QList<QByteArray> lookupIndexes(sqlite3 *db);
+    bool findCache(const QString &fileName);
+    void makeCopyReady() const;
+    void importFile() const;
+    bool openCachedCopy() const;
 
     SharedFileLock m_lock;
     QString m_fileName;
     StartupCache::FileKey m_key;
     bool m_keyKnown = false;
-    std::unique_ptr<StartupCache> m_cache; // outlives the database mapped from it
-    SqliteDb m_db;
+    mutable std::shared_ptr<const StartupCache> m_cache; // outlives the database mapped from it
+    mutable SqliteDb m_db;
     std::shared_ptr<StringPool> m_pool;
     mutable QHash<QString, std::weak_ptr<const Snapshot>> m_runs;
     std::jthread m_cacheWriter; // last: joined before the copy it reads goes away

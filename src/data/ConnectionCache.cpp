@@ -7,32 +7,31 @@
 
 namespace kelvane {
 
-bool Connection::openFromCache(const QString &fileName)
+bool Connection::findCache(const QString &fileName)
 {
     m_fileName = fileName;
     m_keyKnown = m_lock.fd() >= 0 && StartupCache::keyOf(m_lock.fd(), &m_key);
     if (!m_keyKnown)
         return false;
-    std::unique_ptr<StartupCache> cache = StartupCache::find(fileName, m_key);
-    if (!cache)
-        return false;
-    const QByteArrayView image = cache->section(StartupCache::SqliteImage);
+    m_cache = StartupCache::find(fileName, m_key);
+    return m_cache != nullptr;
+}
+
+bool Connection::openCachedCopy() const
+{
+    const QByteArrayView image = m_cache->section(StartupCache::SqliteImage);
     if (image.isEmpty())
         return false;
     // Used in place and read-only: the mapping stays with the cache object,
     // which the connection keeps for as long as the database is open. The
     // cache is checked like the reader's image: it is a file from outside.
     auto *bytes = reinterpret_cast<unsigned char *>(const_cast<char *>(image.data()));
-    m_db = openUntrustedImage(bytes, image.size(), SQLITE_DESERIALIZE_READONLY);
-    if (!m_db)
-        return false;
+    SqliteDb db = openUntrustedImage(bytes, image.size(), SQLITE_DESERIALIZE_READONLY);
     // Its indexes were made before it was saved, and nothing else.
-    if (!holdsOnlyTables(m_db.get(), lookupIndexes())) {
-        m_db.reset();
+    if (!db || !holdsOnlyTables(db.get(), lookupIndexes(db.get())))
         return false;
-    }
-    registerUnicodeLike(m_db.get());
-    m_cache = std::move(cache);
+    registerUnicodeLike(db.get());
+    m_db = std::move(db);
     return true;
 }
 

@@ -85,7 +85,9 @@ bool StartupCache::keyOf(int databaseFd, FileKey *key)
         return false;
     XXH64_state_t state;
     XXH64_reset(&state, 0);
-    std::vector<char> buffer(std::size_t(1) << 20);
+    // Small enough to stay in the processor's cache between read and hash.
+    std::vector<char> buffer;
+    buffer.resize(std::size_t(1) << 18);
     std::uint64_t total = 0;
     for (;;) {
         const ssize_t got = ::pread(databaseFd, buffer.data(), buffer.size(), off_t(total));
@@ -125,7 +127,7 @@ StartupCache::~StartupCache()
     ::munmap(const_cast<unsigned char *>(m_map), m_mapSize);
 }
 
-std::unique_ptr<StartupCache> StartupCache::find(const QString &databasePath, const FileKey &key)
+std::shared_ptr<const StartupCache> StartupCache::find(const QString &databasePath, const FileKey &key)
 {
     const BuildId &build = buildId();
     if (build.size == 0)
@@ -165,7 +167,7 @@ std::unique_ptr<StartupCache> StartupCache::find(const QString &databasePath, co
         ::munmap(map, size);
         return nullptr;
     }
-    return std::unique_ptr<StartupCache>(new StartupCache(bytes, size, spans));
+    return std::shared_ptr<const StartupCache>(new StartupCache(bytes, size, spans));
 }
 
 QByteArrayView StartupCache::section(Section section) const
@@ -173,8 +175,14 @@ QByteArrayView StartupCache::section(Section section) const
     const Span &span = m_spans[std::size_t(section)];
     signed char &checked = m_checked[std::size_t(section)];
     const unsigned char *data = m_map + span.offset;
-    if (checked == 0)
+    if (checked == 0) {
+        // One call maps the section's pages instead of a fault per page.
+        const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+        const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
+        ::madvise(reinterpret_cast<void *>(first), reinterpret_cast<std::uintptr_t>(data) + span.size - first,
+                  MADV_POPULATE_READ);
         checked = hashOf(data, span.size) == span.hash ? 1 : -1;
+    }
     if (checked < 0)
         return {};
     return QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(span.size));

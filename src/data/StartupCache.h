@@ -37,7 +37,7 @@ public:
     static QString pathFor(const QString &databasePath);
 
     // The cache of that database if a valid one exists, else null.
-    static std::unique_ptr<StartupCache> find(const QString &databasePath, const FileKey &key);
+    static std::shared_ptr<const StartupCache> find(const QString &databasePath, const FileKey &key);
 
     ~StartupCache();
     StartupCache(const StartupCache &) = delete;

@@ -121,18 +121,17 @@ Dataset *TdmR::declareList(const QString &name, DataSource *&source, const QStri
 
 void TdmR::openConnection(const QString &fileName)
 {
-    if (m_connection.isOpen())
-        return;
-    m_connection.open(fileName);
-    // Every query and builder names these, whether the copy was read from
-    // the file or from the start-up cache: a copy without one of them, or
-    // with one of another kind, is refused in words the user can act on.
-    requireSchema(m_connection, fileName);
+    if (!m_connection.isOpen())
+        m_connection.open(fileName);
 }
 
 void TdmR::create(const QString &fileName)
 {
     openConnection(fileName);
+    // Every query and builder names these, whether the copy was read from
+    // the file or from the start-up cache: a copy without one of them, or
+    // with one of another kind, is refused in words the user can act on.
+    requireSchema(m_connection, fileName);
     for (Dataset *dataset : std::as_const(m_datasets))
         dataset->open();
 }
@@ -153,7 +152,7 @@ void TdmR::SnomchampsAfterScroll()
         m_selectionChoix();
 }
 
-void TdmR::setCatalogueTrees(TreeSink *niveau, TreeSink *phasage, TreeSink *fiches)
+void TdmR::setCatalogueTrees(CatalogueTreeModel *niveau, CatalogueTreeModel *phasage, CatalogueTreeModel *fiches)
 {
     m_treeNiveau = niveau;
     m_treePhasage = phasage;

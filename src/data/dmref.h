@@ -14,6 +14,8 @@
 
 namespace kelvane {
 
+class CatalogueTreeModel;
+
 // The data module: the connection, every stored query with its data source
 // and the catalogue builders. One instance, dmR, lives for the whole run.
 class TdmR : public QObject {
@@ -28,7 +30,8 @@ public:
     void create(const QString &fileName = QStringLiteral("Referentiel.mdb"));
     // Opens the connection alone; true when its start-up cache holds the
     // three catalogue trees, which the builders then take from it without
-    // reading a dataset. For a caller that needs the trees and nothing else.
+    // reading a dataset or the copy. For a caller that needs the trees and
+    // nothing else; create() may still follow.
     bool openCachedCatalogues(const QString &fileName = QStringLiteral("Referentiel.mdb"));
     // Returns once the start-up cache written after the first build is on disk.
     void waitForStartupCache() { m_connection.waitForStartupCache(); }
@@ -44,7 +47,7 @@ public:
     void SnomchampsAfterScroll();
 
     // The trees the catalogue builders fill.
-    void setCatalogueTrees(TreeSink *niveau, TreeSink *phasage, TreeSink *fiches);
+    void setCatalogueTrees(CatalogueTreeModel *niveau, CatalogueTreeModel *phasage, CatalogueTreeModel *fiches);
 
     // Catalogue builders and building-part classification.
     void cataloguePhasage1niv();
@@ -87,15 +90,15 @@ private:
     void openConnection(const QString &fileName);
     Dataset *declare(const QString &name, DataSource *&source, const QString &sql);
     Dataset *declareList(const QString &name, DataSource *&source, const QString &selection);
-    bool replayCachedTree(int section, TreeSink *tree);
+    bool replayCachedTree(int section, CatalogueTreeModel *tree);
     void keepBuiltTree(int section, const QByteArray &record);
 
     Connection m_connection;
     QList<Dataset *> m_datasets;
     std::function<void()> m_selectionChoix;
-    TreeSink *m_treeNiveau = nullptr;
-    TreeSink *m_treePhasage = nullptr;
-    TreeSink *m_treeFiches = nullptr;
+    CatalogueTreeModel *m_treeNiveau = nullptr;
+    CatalogueTreeModel *m_treePhasage = nullptr;
+    CatalogueTreeModel *m_treeFiches = nullptr;
     std::array<QByteArray, 3> m_builtTrees; // as built on this start, for the start-up cache
 };
 

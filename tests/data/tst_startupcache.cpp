@@ -146,28 +146,36 @@ void TestStartupCache::sameOutputs()
 void TestStartupCache::damagedCache_data()
 {
     QTest::addColumn<QString>("damage");
-    QTest::addColumn<bool>("copyStillUsable"); // only a catalogue tree was damaged
-    QTest::newRow("truncated in the header") << u"truncate-header"_s << false;
-    QTest::newRow("truncated in the copy") << u"truncate-half"_s << false;
-    QTest::newRow("empty file") << u"empty"_s << false;
-    QTest::newRow("other format version") << u"version"_s << false;
-    QTest::newRow("flipped byte in the header") << u"flip-header"_s << false;
-    QTest::newRow("flipped byte in the copy") << u"flip-image"_s << false;
-    QTest::newRow("other file size, header resealed") << u"size"_s << false;
-    QTest::newRow("section offset out of range, header resealed") << u"offset"_s << false;
-    QTest::newRow("section size out of range, header resealed") << u"length"_s << false;
-    QTest::newRow("flipped byte in a tree") << u"flip-tree"_s << true;
+    QTest::addColumn<bool>("treesUsable"); // the trees alone can be served from the cache
+    QTest::addColumn<bool>("copyUsable");  // the copy of the database can be
+    QTest::newRow("truncated in the header") << u"truncate-header"_s << false << false;
+    QTest::newRow("truncated in the copy") << u"truncate-half"_s << false << false;
+    QTest::newRow("empty file") << u"empty"_s << false << false;
+    QTest::newRow("other format version") << u"version"_s << false << false;
+    QTest::newRow("flipped byte in the header") << u"flip-header"_s << false << false;
+    QTest::newRow("flipped byte in the copy") << u"flip-image"_s << true << false;
+    QTest::newRow("other file size, header resealed") << u"size"_s << false << false;
+    QTest::newRow("section offset out of range, header resealed") << u"offset"_s << false << false;
+    QTest::newRow("section size out of range, header resealed") << u"length"_s << false << false;
+    QTest::newRow("flipped byte in a tree") << u"flip-tree"_s << false << true;
     // The copy is checked as the reader's is: an index the program did not
     // make (hashes resealed, so only that check can refuse it) is a miss.
-    QTest::newRow("foreign index in the copy, resealed") << u"foreign-index"_s << false;
+    QTest::newRow("foreign index in the copy, resealed") << u"foreign-index"_s << true << false;
+    // A tree whose hash is right but whose structure is not (a node that
+    // claims a row it does not hold) is refused before anything reads it;
+    // the copy is damaged too, so nothing else can answer.
+    QTest::newRow("inconsistent tree, resealed") << u"bad-row"_s << false << false;
 }
 
 void TestStartupCache::damagedCache()
 {
     QFETCH(QString, damage);
-    QFETCH(bool, copyStillUsable);
+    QFETCH(bool, treesUsable);
+    QFETCH(bool, copyUsable);
     const Run expected = run(m_query, {u"trees"_s}, m_dir.filePath(u"empty"_s));
     QCOMPARE(expected.exitCode, 0);
+    const Run expectedTables = run(m_query, {u"tables"_s}, m_dir.filePath(u"empty"_s));
+    QCOMPARE(expectedTables.exitCode, 0);
     const QString home = warmCache();
     QVERIFY(!home.isEmpty());
     QFile file(cacheFile(home));
@@ -204,25 +212,49 @@ void TestStartupCache::damagedCache()
         bytes.replace(column, 9, "\"TrieDoc\"");
         const qint64 imageSize = qint64(readU64(bytes, SectionsOffset + 8));
         writeU64(bytes, SectionsOffset + 16, XXH64(bytes.constData() + imageAt, std::size_t(imageSize), 0));
+    } else if (damage == u"bad-row") {
+        // The first node's row (after a 16-byte head, then its parent) made
+        // one too many, and the section's hash made right again.
+        const int rowAt = treeAt + 16 + 4;
+        quint32 row = 0;
+        std::memcpy(&row, bytes.constData() + rowAt, sizeof row);
+        ++row;
+        std::memcpy(bytes.data() + rowAt, &row, sizeof row);
+        bytes[imageAt + 200] = char(bytes[imageAt + 200] ^ 0x01);
+        const qint64 treeSize = qint64(readU64(bytes, SectionsOffset + 24 * 3 + 8));
+        writeU64(bytes, SectionsOffset + 24 * 3 + 16, XXH64(bytes.constData() + treeAt, std::size_t(treeSize), 0));
     }
-    if (damage == u"size" || damage == u"offset" || damage == u"length" || damage == u"foreign-index")
+    if (damage == u"size" || damage == u"offset" || damage == u"length" || damage == u"foreign-index"
+        || damage == u"bad-row")
         resealHeader(bytes);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
     file.close();
 
-    // Without the reader, a miss is an error message, never a crash.
-    const Run lone = run(m_loneQuery, {u"trees"_s}, home);
-    if (copyStillUsable) {
-        QCOMPARE(lone.exitCode, 0);
-        QCOMPARE(lone.out, expected.out);
+    // Without the reader, a miss is an error message, never a crash. The
+    // trees need the copy only when their own sections are bad; the tables
+    // always need it.
+    const Run loneTrees = run(m_loneQuery, {u"trees"_s}, home);
+    if (treesUsable || copyUsable) {
+        QCOMPARE(loneTrees.exitCode, 0);
+        QCOMPARE(loneTrees.out, expected.out);
     } else {
-        QCOMPARE(lone.exitCode, 1);
+        QCOMPARE(loneTrees.exitCode, 1);
     }
-    // With the reader, the file is read again and gives the same trees.
+    const Run loneTables = run(m_loneQuery, {u"tables"_s}, home);
+    if (copyUsable) {
+        QCOMPARE(loneTables.exitCode, 0);
+        QCOMPARE(loneTables.out, expectedTables.out);
+    } else {
+        QCOMPARE(loneTables.exitCode, 1);
+    }
+    // With the reader, the file is read again where needed and gives the same outputs.
     const Run again = run(m_query, {u"trees"_s}, home);
     QCOMPARE(again.exitCode, 0);
     QCOMPARE(again.out, expected.out);
+    const Run againTables = run(m_query, {u"tables"_s}, home);
+    QCOMPARE(againTables.exitCode, 0);
+    QCOMPARE(againTables.out, expectedTables.out);
 }
 
 void TestStartupCache::editedDatabase()

@@ -8,25 +8,30 @@ namespace kelvane {
 
 void writeOutline(const QString &heading, const CatalogueTreeModel &tree, std::FILE *out)
 {
-    const QByteArray head = "== " + heading.toUtf8() + '\n';
-    std::fwrite(head.constData(), 1, std::size_t(head.size()), out);
-    // The same depth-first walk as CatalogueTreeModel::outline(), one line at a time.
+    constexpr qsizetype Flush = qsizetype(1) << 20; // a large tree is written in big blocks
+    QByteArray buffer;
+    buffer.reserve(2 * Flush);
+    buffer += "== " + heading.toUtf8() + '\n';
+    // The same depth-first walk as CatalogueTreeModel::outline(), straight from the UTF-8 captions.
     std::vector<std::pair<TreeNode, int>> stack;
-    const auto &top = tree.children(NoNode);
+    const std::span<const TreeNode> top = tree.children(NoNode);
     for (auto it = top.rbegin(); it != top.rend(); ++it)
         stack.emplace_back(*it, 0);
-    QByteArray line;
     while (!stack.empty()) {
         const auto [node, depth] = stack.back();
         stack.pop_back();
-        line.fill(' ', depth * 2);
-        line += tree.textUtf8(node);
-        line += '\n';
-        std::fwrite(line.constData(), 1, std::size_t(line.size()), out);
-        const auto &kids = tree.children(node);
+        buffer.append(qsizetype(depth) * 2, ' ');
+        buffer.append(tree.textUtf8(node));
+        buffer.append('\n');
+        if (buffer.size() >= Flush) {
+            std::fwrite(buffer.constData(), 1, std::size_t(buffer.size()), out);
+            buffer.resize(0);
+        }
+        const std::span<const TreeNode> kids = tree.children(node);
         for (auto it = kids.rbegin(); it != kids.rend(); ++it)
             stack.emplace_back(*it, depth + 1);
     }
+    std::fwrite(buffer.constData(), 1, std::size_t(buffer.size()), out);
 }
 
 } // namespace kelvane

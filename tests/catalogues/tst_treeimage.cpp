@@ -1,0 +1,134 @@
+// A finished tree as one block: the model shows the same tree before and
+// after freezing and from an adopted copy of the block, and a block from
+// outside with any size, offset or link out of place is refused.
+#include "CatalogueTreeModel.h"
+#include "TreeImage.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstring>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using namespace kelvane;
+
+namespace {
+
+// Two top-level nodes, one with children and a grandchild; links on leaves.
+void fill(CatalogueTreeModel &tree)
+{
+    const TreeNode a = tree.append(NoNode, u"Infrastructure"_s);
+    const TreeNode b = tree.append(a, u"Fondation"_s);
+    tree.append(b, u"DTU 13.12 ***** [ D1 ] *****"_s, u"D1"_s);
+    tree.append(a, u"Dallage é ***** [ D2 ] *****"_s, u"D2"_s);
+    tree.append(NoNode, u"Superstructure"_s);
+}
+
+constexpr int HeaderBytes = sizeof(TreeImage::Header);
+constexpr int NodeBytes = sizeof(TreeImage::Node);
+
+void setU32(QByteArray &block, int at, std::uint32_t value)
+{
+    std::memcpy(block.data() + at, &value, sizeof value);
+}
+
+int nodeField(int node, int field) // field: 0 parent, 1 row, 2 textAt, 3 textSize, 4 linkSize, 5 childAt, 6 childCount
+{
+    return HeaderBytes + node * NodeBytes + field * 4;
+}
+
+} // namespace
+
+class TestTreeImage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sameTreeFrozenAndAdopted();
+    void appendAfterFreezing();
+    void malformedBlocks_data();
+    void malformedBlocks();
+};
+
+void TestTreeImage::sameTreeFrozenAndAdopted()
+{
+    CatalogueTreeModel growing;
+    fill(growing);
+    const QString outline = growing.outline();
+    const QModelIndex leaf = growing.index(0, 0, growing.index(0, 0, growing.index(0, 0)));
+    QCOMPARE(leaf.data(CatalogueTreeModel::LinkRole).toString(), u"D1"_s);
+
+    QSignalSpy resets(&growing, &QAbstractItemModel::modelReset);
+    const QByteArray block = growing.freeze();
+    QVERIFY(TreeImage::isValid(block));
+    QCOMPARE(resets.count(), 0); // same nodes: views keep their indexes
+    QCOMPARE(growing.outline(), outline);
+    QCOMPARE(leaf.data(CatalogueTreeModel::LinkRole).toString(), u"D1"_s);
+    QCOMPARE(growing.parent(leaf).data().toString(), u"Fondation"_s);
+
+    auto kept = std::make_shared<QByteArray>(block);
+    CatalogueTreeModel adopted;
+    adopted.adopt(*kept, kept);
+    QCOMPARE(adopted.outline(), outline);
+    QCOMPARE(adopted.nodeCount(), growing.nodeCount());
+    QCOMPARE(adopted.rowCount(), 2);
+    const QModelIndex dallage = adopted.index(1, 0, adopted.index(0, 0));
+    QCOMPARE(dallage.data().toString(), u"Dallage é ***** [ D2 ] *****"_s);
+    QCOMPARE(dallage.data(CatalogueTreeModel::LinkRole).toString(), u"D2"_s);
+    QCOMPARE(adopted.parent(dallage), adopted.index(0, 0));
+}
+
+void TestTreeImage::appendAfterFreezing()
+{
+    CatalogueTreeModel tree;
+    fill(tree);
+    tree.freeze();
+    QSignalSpy inserted(&tree, &QAbstractItemModel::rowsInserted);
+    const TreeNode added = tree.append(1, u"Fondation Profonde"_s);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(tree.parentOf(added), 1);
+    QCOMPARE(tree.outline(), u"Infrastructure\n  Fondation\n    DTU 13.12 ***** [ D1 ] *****\n    Fondation Profonde\n"
+                             "  Dallage é ***** [ D2 ] *****\nSuperstructure\n"_s);
+    QVERIFY(TreeImage::isValid(tree.freeze()));
+}
+
+void TestTreeImage::malformedBlocks_data()
+{
+    // Nodes in append order: 0 Infrastructure, 1 Fondation, 2 DTU, 3 Dallage, 4 Superstructure.
+    QTest::addColumn<std::function<void(QByteArray &)>>("damage");
+    using Damage = std::function<void(QByteArray &)>;
+    QTest::newRow("shorter than a header") << Damage([](QByteArray &b) { b.truncate(HeaderBytes - 1); });
+    QTest::newRow("one byte short") << Damage([](QByteArray &b) { b.chop(1); });
+    QTest::newRow("one byte over") << Damage([](QByteArray &b) { b.append('x'); });
+    QTest::newRow("huge node count") << Damage([](QByteArray &b) { setU32(b, 0, 0x7fffffff); });
+    QTest::newRow("more top-level nodes than nodes") << Damage([](QByteArray &b) { setU32(b, 4, 6); });
+    QTest::newRow("parent after the node") << Damage([](QByteArray &b) { setU32(b, nodeField(1, 0), 3); });
+    QTest::newRow("node its own parent") << Damage([](QByteArray &b) { setU32(b, nodeField(1, 0), 1); });
+    QTest::newRow("parent below none") << Damage([](QByteArray &b) { setU32(b, nodeField(1, 0), std::uint32_t(-2)); });
+    QTest::newRow("row it does not hold") << Damage([](QByteArray &b) { setU32(b, nodeField(3, 1), 0); });
+    QTest::newRow("row past its siblings") << Damage([](QByteArray &b) { setU32(b, nodeField(4, 1), 9); });
+    QTest::newRow("text past the end") << Damage([](QByteArray &b) { setU32(b, nodeField(2, 2), 0xfffffff0); });
+    QTest::newRow("text size wraps") << Damage([](QByteArray &b) { setU32(b, nodeField(2, 3), 0xffffffff); });
+    QTest::newRow("link past the end") << Damage([](QByteArray &b) { setU32(b, nodeField(3, 4), 4096); });
+    QTest::newRow("children past the lists") << Damage([](QByteArray &b) { setU32(b, nodeField(0, 5), 4); });
+    QTest::newRow("child count wraps") << Damage([](QByteArray &b) { setU32(b, nodeField(0, 6), 0xffffffff); });
+    // Node 0's list made to overlap the top level: the children claim rows
+    // their lists no longer give them.
+    QTest::newRow("overlapping child lists") << Damage([](QByteArray &b) { setU32(b, nodeField(0, 5), 0); });
+    QTest::newRow("a node listed twice, another never")
+        << Damage([](QByteArray &b) { setU32(b, HeaderBytes + 5 * NodeBytes + 1 * 4, 0); });
+}
+
+void TestTreeImage::malformedBlocks()
+{
+    QFETCH(std::function<void(QByteArray &)>, damage);
+    CatalogueTreeModel tree;
+    fill(tree);
+    QByteArray block = tree.freeze();
+    block.detach();
+    QVERIFY(TreeImage::isValid(block));
+    damage(block);
+    QVERIFY(!TreeImage::isValid(block));
+}
+
+QTEST_GUILESS_MAIN(TestTreeImage)
+#include "tst_treeimage.moc"
