@@ -25,7 +25,7 @@ extern const unsigned char startupCacheBuildKey[32]; // generated at build time
 namespace {
 
 constexpr char Magic[8] = {'K', 'L', 'V', 'C', 'A', 'C', 'H', 'E'};
-constexpr std::uint32_t FormatVersion = 2;
+constexpr std::uint32_t FormatVersion = 3;
 constexpr std::size_t BuildIdBytes = 40;
 
 struct SpanRecord {
@@ -73,7 +73,7 @@ const BuildId &buildId()
 
 std::uint64_t hashOf(const void *data, std::size_t size)
 {
-    return XXH64(data, size, 0);
+    return XXH3_64bits(data, size);
 }
 
 } // namespace
@@ -83,8 +83,8 @@ bool StartupCache::keyOf(int databaseFd, FileKey *key)
     struct stat st{};
     if (::fstat(databaseFd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    XXH64_state_t state;
-    XXH64_reset(&state, 0);
+    XXH3_state_t state;
+    XXH3_64bits_reset(&state);
     // Small enough to stay in the processor's cache between read and hash.
     std::vector<char> buffer;
     buffer.resize(std::size_t(1) << 18);
@@ -95,7 +95,7 @@ bool StartupCache::keyOf(int databaseFd, FileKey *key)
             return false;
         if (got == 0)
             break;
-        XXH64_update(&state, buffer.data(), std::size_t(got));
+        XXH3_64bits_update(&state, buffer.data(), std::size_t(got));
         total += std::uint64_t(got);
     }
     if (total != std::uint64_t(st.st_size))
@@ -104,7 +104,7 @@ bool StartupCache::keyOf(int databaseFd, FileKey *key)
     key->mtimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     key->inode = std::uint64_t(st.st_ino);
     key->device = std::uint64_t(st.st_dev);
-    key->contentHash = XXH64_digest(&state);
+    key->contentHash = XXH3_64bits_digest(&state);
     return true;
 }
 

@@ -46,7 +46,7 @@ void writeU64(QByteArray &bytes, int at, quint64 v)
 
 void resealHeader(QByteArray &bytes)
 {
-    writeU64(bytes, HeaderHashOffset, XXH64(bytes.constData(), HeaderHashOffset, 0));
+    writeU64(bytes, HeaderHashOffset, XXH3_64bits(bytes.constData(), HeaderHashOffset));
 }
 
 } // namespace
@@ -211,7 +211,7 @@ void TestStartupCache::damagedCache()
         const qsizetype column = bytes.indexOf("\"TypeDoc\"", index);
         bytes.replace(column, 9, "\"TrieDoc\"");
         const qint64 imageSize = qint64(readU64(bytes, SectionsOffset + 8));
-        writeU64(bytes, SectionsOffset + 16, XXH64(bytes.constData() + imageAt, std::size_t(imageSize), 0));
+        writeU64(bytes, SectionsOffset + 16, XXH3_64bits(bytes.constData() + imageAt, std::size_t(imageSize)));
     } else if (damage == u"bad-row") {
         // The first node's row (after a 16-byte head, then its parent) made
         // one too many, and the section's hash made right again.
@@ -222,7 +222,7 @@ void TestStartupCache::damagedCache()
         std::memcpy(bytes.data() + rowAt, &row, sizeof row);
         bytes[imageAt + 200] = char(bytes[imageAt + 200] ^ 0x01);
         const qint64 treeSize = qint64(readU64(bytes, SectionsOffset + 24 * 3 + 8));
-        writeU64(bytes, SectionsOffset + 24 * 3 + 16, XXH64(bytes.constData() + treeAt, std::size_t(treeSize), 0));
+        writeU64(bytes, SectionsOffset + 24 * 3 + 16, XXH3_64bits(bytes.constData() + treeAt, std::size_t(treeSize)));
     }
     if (damage == u"size" || damage == u"offset" || damage == u"length" || damage == u"foreign-index"
         || damage == u"bad-row")
