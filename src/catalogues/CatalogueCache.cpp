@@ -40,11 +40,11 @@ bool TdmR::replayCachedTree(int section, CatalogueTreeModel *tree)
     return true;
 }
 
-void TdmR::keepBuiltTree(int section, const QByteArray &record)
+void TdmR::keepBuiltTree(int section, const QList<QByteArray> &parts)
 {
-    m_builtTrees[std::size_t(section - StartupCache::TreeNiveau)] = record;
-    for (const QByteArray &tree : m_builtTrees) {
-        if (tree.isNull())
+    m_builtTrees[std::size_t(section - StartupCache::TreeNiveau)] = parts;
+    for (const QList<QByteArray> &tree : m_builtTrees) {
+        if (tree.isEmpty())
             return;
     }
     // The three trees of this start, built from a fresh read of the file.

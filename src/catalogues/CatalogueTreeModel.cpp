@@ -15,7 +15,7 @@ void CatalogueTreeModel::clear()
     m_texts.clear();
     m_frozen = false;
     m_image = {};
-    m_ownImage.clear();
+    m_ownStructure.clear();
     m_keeper.reset();
     endResetModel();
 }
@@ -44,17 +44,16 @@ TreeNode CatalogueTreeModel::appendUtf8(TreeNode parent, QByteArrayView text, QB
     return node;
 }
 
-QByteArray CatalogueTreeModel::freeze()
+QList<QByteArray> CatalogueTreeModel::freeze()
 {
     if (m_frozen)
-        return m_ownImage;
+        return m_ownStructure.isNull() ? QList<QByteArray>() : QList<QByteArray>{m_ownStructure, m_texts};
     const std::size_t count = m_nodes.size();
     const TreeImage::Header header{std::uint32_t(count), std::uint32_t(m_topLevel.size()),
                                    std::uint32_t(m_texts.size()), 0};
-    QByteArray block;
-    block.reserve(qsizetype(sizeof header + count * (sizeof(TreeImage::Node) + sizeof(TreeNode)))
-                  + m_texts.size());
-    block.append(reinterpret_cast<const char *>(&header), sizeof header);
+    QByteArray structure;
+    structure.reserve(TreeImage::structureSize(header.nodeCount));
+    structure.append(reinterpret_cast<const char *>(&header), sizeof header);
     // Child lists in order: the top level, then each node's children.
     std::uint32_t childAt = std::uint32_t(m_topLevel.size());
     for (std::size_t i = 0; i < count; ++i) {
@@ -62,22 +61,22 @@ QByteArray CatalogueTreeModel::freeze()
         n.childAt = childAt;
         n.childCount = std::uint32_t(m_children[i].size());
         childAt += n.childCount;
-        block.append(reinterpret_cast<const char *>(&n), sizeof n);
+        structure.append(reinterpret_cast<const char *>(&n), sizeof n);
     }
-    block.append(reinterpret_cast<const char *>(m_topLevel.data()), qsizetype(m_topLevel.size() * sizeof(TreeNode)));
+    structure.append(reinterpret_cast<const char *>(m_topLevel.data()),
+                     qsizetype(m_topLevel.size() * sizeof(TreeNode)));
     for (const std::vector<TreeNode> &kids : m_children)
-        block.append(reinterpret_cast<const char *>(kids.data()), qsizetype(kids.size() * sizeof(TreeNode)));
-    block.append(m_texts);
+        structure.append(reinterpret_cast<const char *>(kids.data()), qsizetype(kids.size() * sizeof(TreeNode)));
 
     // Same nodes, same rows: views keep their indexes, nothing to announce.
-    m_ownImage = std::move(block);
-    m_image = TreeImage(m_ownImage);
+    m_ownStructure = std::move(structure);
+    m_texts.squeeze(); // gathered by doubling: give the slack back before the tree is kept
+    m_image = TreeImage(m_ownStructure, m_texts.constData());
     m_frozen = true;
     m_nodes = {};
     m_children = {};
     m_topLevel = {};
-    m_texts = {};
-    return m_ownImage;
+    return {m_ownStructure, m_texts};
 }
 
 void CatalogueTreeModel::adopt(QByteArrayView block, std::shared_ptr<const void> keeper)
@@ -87,7 +86,7 @@ void CatalogueTreeModel::adopt(QByteArrayView block, std::shared_ptr<const void>
     m_children = {};
     m_topLevel = {};
     m_texts = {};
-    m_ownImage.clear();
+    m_ownStructure.clear();
     m_keeper = std::move(keeper);
     m_image = TreeImage(block);
     m_frozen = true;
@@ -118,7 +117,7 @@ void CatalogueTreeModel::thaw()
     m_texts = std::move(texts);
     m_frozen = false;
     m_image = {};
-    m_ownImage.clear();
+    m_ownStructure.clear();
     m_keeper.reset();
 }
 

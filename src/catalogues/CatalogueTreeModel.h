@@ -30,9 +30,11 @@ public:
     TreeNode append(TreeNode parent, const QString &text, const QString &link = {}) override;
     TreeNode appendUtf8(TreeNode parent, QByteArrayView text, QByteArrayView link) override;
 
-    // The tree as one TreeImage block (shared, not copied); nodes, rows and
-    // indexes stay as they were. Null for a tree adopted from elsewhere.
-    QByteArray freeze();
+    // The tree as a TreeImage block in two parts, everything before the text
+    // area and the text area (shared, not copied): written one after the
+    // other they make the block. Nodes, rows and indexes stay as they were.
+    // Empty for a tree adopted from elsewhere.
+    QList<QByteArray> freeze();
     // Shows a valid TreeImage block (see TreeImage::isValid) in place of the
     // tree; keeper keeps the block's memory alive for as long as it is shown.
     void adopt(QByteArrayView block, std::shared_ptr<const void> keeper);
@@ -69,11 +71,11 @@ private:
     std::vector<TreeImage::Node> m_nodes;
     std::vector<std::vector<TreeNode>> m_children;
     std::vector<TreeNode> m_topLevel;
-    QByteArray m_texts;
+    QByteArray m_texts; // kept once frozen: the text area of the tree's own block
     // Once frozen or adopted.
     bool m_frozen = false;
     TreeImage m_image;
-    QByteArray m_ownImage;
+    QByteArray m_ownStructure;
     std::shared_ptr<const void> m_keeper;
 
     QVariant m_decoration;

@@ -16,13 +16,15 @@ TreeImage::Header headerOf(QByteArrayView block)
 
 } // namespace
 
-TreeImage::TreeImage(QByteArrayView block) : m_header(headerOf(block))
+TreeImage::TreeImage(QByteArrayView block) : TreeImage(block, nullptr) {}
+
+TreeImage::TreeImage(QByteArrayView structure, const char *texts) : m_header(headerOf(structure))
 {
-    const char *at = block.data() + sizeof(Header);
+    const char *at = structure.data() + sizeof(Header);
     m_nodes = {reinterpret_cast<const Node *>(at), m_header.nodeCount};
     at += sizeof(Node) * m_header.nodeCount;
     m_childIds = {reinterpret_cast<const TreeNode *>(at), m_header.nodeCount};
-    m_texts = at + sizeof(TreeNode) * m_header.nodeCount;
+    m_texts = texts ? texts : at + sizeof(TreeNode) * m_header.nodeCount;
 }
 
 bool TreeImage::isValid(QByteArrayView block)

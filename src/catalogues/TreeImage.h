@@ -15,7 +15,8 @@ namespace kelvane {
 //   header, then one record per node, then the child lists (the top level
 //   first, then the children of each node in turn, all as node numbers),
 //   then the UTF-8 captions and links.
-// Every record is 4-byte aligned; the block must start 4-byte aligned.
+// Every record is 4-byte aligned; the block must start 4-byte aligned. The
+// text area may also be held apart (see structureSize).
 class TreeImage {
 public:
     struct Node {
@@ -37,12 +38,20 @@ public:
     TreeImage() = default;
     // The block must have passed isValid(); it is used in place.
     explicit TreeImage(QByteArrayView block);
+    // The same with the text area held apart from the rest (a tree just
+    // built keeps its texts where they were gathered).
+    TreeImage(QByteArrayView structure, const char *texts);
 
     // Whether a block from outside is a well-formed tree: every size and
     // offset within the block, every node an earlier node's child exactly
     // once at the row it claims, so nothing read later can go out of range
     // or loop.
     static bool isValid(QByteArrayView block);
+    // Bytes before the text area, for a tree of that many nodes.
+    static qsizetype structureSize(std::uint32_t nodeCount)
+    {
+        return qsizetype(sizeof(Header) + nodeCount * (sizeof(Node) + sizeof(TreeNode)));
+    }
 
     int nodeCount() const { return int(m_header.nodeCount); }
     const Node &node(TreeNode node) const { return m_nodes[node]; }

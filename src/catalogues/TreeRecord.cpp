@@ -19,7 +19,7 @@ TreeNode TreeRecorder::appendUtf8(TreeNode parent, QByteArrayView text, QByteArr
     return m_target->appendUtf8(parent, text, link);
 }
 
-QByteArray TreeRecorder::record() const
+QList<QByteArray> TreeRecorder::record() const
 {
     return m_target->freeze();
 }

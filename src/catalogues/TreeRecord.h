@@ -18,8 +18,9 @@ public:
     TreeNode append(TreeNode parent, const QString &text, const QString &link = {}) override;
     TreeNode appendUtf8(TreeNode parent, QByteArrayView text, QByteArrayView link) override;
 
-    // Freezes the tree; call once it is complete.
-    QByteArray record() const;
+    // Freezes the tree; call once it is complete. The parts of its
+    // TreeImage block, in order.
+    QList<QByteArray> record() const;
 
 private:
     CatalogueTreeModel *m_target;

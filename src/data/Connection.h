@@ -50,7 +50,7 @@ public:
     const std::shared_ptr<const StartupCache> &startupCache() const { return m_cache; }
     // After a successful first load: writes the copy and these trees to the
     // start-up cache in the background. Nothing when the copy came from it.
-    void saveStartupCache(const std::array<QByteArray, 3> &trees);
+    void saveStartupCache(const std::array<QList<QByteArray>, 3> &trees);
     // Waits for that write (the process is about to end).
     void waitForStartupCache();
 

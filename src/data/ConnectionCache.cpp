@@ -35,7 +35,7 @@ bool Connection::openCachedCopy() const
     return true;
 }
 
-void Connection::saveStartupCache(const std::array<QByteArray, 3> &trees)
+void Connection::saveStartupCache(const std::array<QList<QByteArray>, 3> &trees)
 {
     if (!m_db || m_cache || !m_keyKnown || m_cacheWriter.joinable())
         return;
@@ -46,9 +46,8 @@ void Connection::saveStartupCache(const std::array<QByteArray, 3> &trees)
     if (!image)
         return;
     m_cacheWriter = std::jthread([fileName = m_fileName, key = m_key, image, size, trees] {
-        StartupCache::write(fileName, key,
-                            {QByteArrayView(reinterpret_cast<const char *>(image), qsizetype(size)),
-                             QByteArrayView(trees[0]), QByteArrayView(trees[1]), QByteArrayView(trees[2])});
+        const QByteArray copy = QByteArray::fromRawData(reinterpret_cast<const char *>(image), qsizetype(size));
+        StartupCache::write(fileName, key, {QList<QByteArray>{copy}, trees[0], trees[1], trees[2]});
     });
 }
 

@@ -52,6 +52,7 @@ struct ReaderOutput {
     QString errorDetail;
     std::unique_ptr<unsigned char, SqliteFree> image;
     qint64 imageSize = -1;
+    qint64 imageCapacity = -1;
     qint64 received = 0;
 };
 
@@ -77,10 +78,14 @@ bool parseHeader(const QByteArray &line, ReaderOutput &out, qint64 maxImageBytes
     const qint64 size = argument.toLongLong(&ok);
     if (!ok || size <= 0 || size > maxImageBytes)
         return false;
-    out.image.reset(static_cast<unsigned char *>(sqlite3_malloc64(sqlite3_uint64(size))));
+    // Room for the indexes made on the copy once it is loaded: growing a
+    // full buffer would move the whole copy and hold it twice meanwhile.
+    const qint64 capacity = size + size / 4 + (qint64(1) << 16);
+    out.image.reset(static_cast<unsigned char *>(sqlite3_malloc64(sqlite3_uint64(capacity))));
     if (!out.image)
         return false;
     out.imageSize = size;
+    out.imageCapacity = capacity;
     return true;
 }
 
@@ -227,7 +232,7 @@ ImportResult importJet4File(const QString &path, const SharedFileLock &file, con
     // The image comes from the process that read an untrusted file.
     const qint64 size = out.imageSize;
     result.db = openUntrustedImage(out.image.release(), size,
-                                   SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+                                   SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE, out.imageCapacity);
     if (!result.db)
         result.error = u"La lecture du fichier « %1 » a échoué (mémoire insuffisante)."_s.arg(path);
     else if (!holdsOnlyTables(result.db.get())) {

@@ -189,7 +189,7 @@ QByteArrayView StartupCache::section(Section section) const
 }
 
 bool StartupCache::write(const QString &databasePath, const FileKey &key,
-                         const std::array<QByteArrayView, SectionCount> &sections)
+                         const std::array<QList<QByteArray>, SectionCount> &sections)
 {
     const BuildId &build = buildId();
     if (build.size == 0)
@@ -211,10 +211,16 @@ bool StartupCache::write(const QString &databasePath, const FileKey &key,
     h.contentHash = key.contentHash;
     std::uint64_t offset = sizeof(Header);
     for (int i = 0; i < SectionCount; ++i) {
-        const QByteArrayView s = sections[std::size_t(i)];
         offset = (offset + 15) & ~std::uint64_t(15); // SQLite pages and records read aligned
-        h.sections[i] = {offset, std::uint64_t(s.size()), hashOf(s.data(), std::size_t(s.size()))};
-        offset += std::uint64_t(s.size());
+        XXH3_state_t state;
+        XXH3_64bits_reset(&state);
+        std::uint64_t size = 0;
+        for (const QByteArray &part : sections[std::size_t(i)]) {
+            XXH3_64bits_update(&state, part.constData(), std::size_t(part.size()));
+            size += std::uint64_t(part.size());
+        }
+        h.sections[i] = {offset, size, XXH3_64bits_digest(&state)};
+        offset += size;
     }
     h.headerHash = hashOf(&h, offsetof(Header, headerHash));
 
@@ -235,9 +241,13 @@ bool StartupCache::write(const QString &databasePath, const FileKey &key,
         return true;
     };
     bool ok = writeAt(&h, sizeof h, 0);
-    for (int i = 0; ok && i < SectionCount; ++i)
-        ok = writeAt(sections[std::size_t(i)].data(), std::size_t(sections[std::size_t(i)].size()),
-                     h.sections[i].offset);
+    for (int i = 0; ok && i < SectionCount; ++i) {
+        std::uint64_t at = h.sections[i].offset;
+        for (const QByteArray &part : sections[std::size_t(i)]) {
+            ok = ok && writeAt(part.constData(), std::size_t(part.size()), at);
+            at += std::uint64_t(part.size());
+        }
+    }
     ok = ::close(fd) == 0 && ok;
     if (ok)
         ok = ::rename(temporary.constData(), QFile::encodeName(finalPath).constData()) == 0;

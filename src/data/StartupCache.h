@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -48,9 +49,10 @@ public:
     QByteArrayView section(Section section) const;
 
     // Writes the cache of a database: a temporary file beside the final one,
-    // then renamed over it, so a reader never sees half a file. Any thread.
+    // then renamed over it, so a reader never sees half a file. A section may
+    // come in several parts, written one after the other. Any thread.
     static bool write(const QString &databasePath, const FileKey &key,
-                      const std::array<QByteArrayView, SectionCount> &sections);
+                      const std::array<QList<QByteArray>, SectionCount> &sections);
 
 private:
     struct Span {

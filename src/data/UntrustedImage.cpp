@@ -1,8 +1,10 @@
 #include "UntrustedImage.h"
 
+#include <algorithm>
+
 namespace kelvane {
 
-SqliteDb openUntrustedImage(unsigned char *bytes, qint64 size, unsigned flags)
+SqliteDb openUntrustedImage(unsigned char *bytes, qint64 size, unsigned flags, qint64 capacity)
 {
     sqlite3 *raw = nullptr;
     sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -17,7 +19,7 @@ SqliteDb openUntrustedImage(unsigned char *bytes, qint64 size, unsigned flags)
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     // With FREEONCLOSE, SQLite owns the buffer from here, even when it refuses it.
-    if (sqlite3_deserialize(db.get(), "main", bytes, size, size, flags) != SQLITE_OK)
+    if (sqlite3_deserialize(db.get(), "main", bytes, size, std::max(size, capacity), flags) != SQLITE_OK)
         return {};
     return db;
 }

@@ -91,7 +91,7 @@ private:
     Dataset *declare(const QString &name, DataSource *&source, const QString &sql);
     Dataset *declareList(const QString &name, DataSource *&source, const QString &selection);
     bool replayCachedTree(int section, CatalogueTreeModel *tree);
-    void keepBuiltTree(int section, const QByteArray &record);
+    void keepBuiltTree(int section, const QList<QByteArray> &parts);
 
     Connection m_connection;
     QList<Dataset *> m_datasets;
@@ -99,7 +99,7 @@ private:
     CatalogueTreeModel *m_treeNiveau = nullptr;
     CatalogueTreeModel *m_treePhasage = nullptr;
     CatalogueTreeModel *m_treeFiches = nullptr;
-    std::array<QByteArray, 3> m_builtTrees; // as built on this start, for the start-up cache
+    std::array<QList<QByteArray>, 3> m_builtTrees; // as built on this start, for the start-up cache
 };
 
 // The one data module of the running program (null before it exists).

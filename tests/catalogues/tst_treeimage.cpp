@@ -25,6 +25,15 @@ void fill(CatalogueTreeModel &tree)
     tree.append(NoNode, u"Superstructure"_s);
 }
 
+// The tree's block as the start-up cache stores it: its parts one after the other.
+QByteArray frozenBlock(CatalogueTreeModel &tree)
+{
+    QByteArray block;
+    for (const QByteArray &part : tree.freeze())
+        block += part;
+    return block;
+}
+
 constexpr int HeaderBytes = sizeof(TreeImage::Header);
 constexpr int NodeBytes = sizeof(TreeImage::Node);
 
@@ -58,7 +67,7 @@ void TestTreeImage::sameTreeFrozenAndAdopted()
     QCOMPARE(leaf.data(CatalogueTreeModel::LinkRole).toString(), u"D1"_s);
 
     QSignalSpy resets(&growing, &QAbstractItemModel::modelReset);
-    const QByteArray block = growing.freeze();
+    const QByteArray block = frozenBlock(growing);
     QVERIFY(TreeImage::isValid(block));
     QCOMPARE(resets.count(), 0); // same nodes: views keep their indexes
     QCOMPARE(growing.outline(), outline);
@@ -88,7 +97,7 @@ void TestTreeImage::appendAfterFreezing()
     QCOMPARE(tree.parentOf(added), 1);
     QCOMPARE(tree.outline(), u"Infrastructure\n  Fondation\n    DTU 13.12 ***** [ D1 ] *****\n    Fondation Profonde\n"
                              "  Dallage é ***** [ D2 ] *****\nSuperstructure\n"_s);
-    QVERIFY(TreeImage::isValid(tree.freeze()));
+    QVERIFY(TreeImage::isValid(frozenBlock(tree)));
 }
 
 void TestTreeImage::malformedBlocks_data()
@@ -123,8 +132,7 @@ void TestTreeImage::malformedBlocks()
     QFETCH(std::function<void(QByteArray &)>, damage);
     CatalogueTreeModel tree;
     fill(tree);
-    QByteArray block = tree.freeze();
-    block.detach();
+    QByteArray block = frozenBlock(tree);
     QVERIFY(TreeImage::isValid(block));
     damage(block);
     QVERIFY(!TreeImage::isValid(block));
