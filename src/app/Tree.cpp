@@ -3,6 +3,7 @@
 #include "AssistantPage.h"
 #include "SearchPage.h"
 
+#include "AfterFirstPaint.h"
 #include "CatalogueFilter.h"
 #include "CatalogueTabs.h"
 #include "CatalogueTreeModel.h"
@@ -519,21 +520,37 @@ void TArbre::PageControl3DrawTab(QTabWidget *Control, int TabIndex, bool Active,
 
 void TArbre::FormShow()
 {
-    if (Splashs)
+    // The trees do not depend on the answer: they are built while the user
+    // reads the terms, once the dialog is on screen, so that the main window
+    // follows "Valider" at once. A dialog closed before its first paint
+    // leaves them to be built after it, as is any failure to be shown.
+    bool treesBuilt = false;
+    QString treeError;
+    auto buildTrees = [&] {
+        if (!dmR || treesBuilt)
+            return;
+        treesBuilt = true;
+        try {
+            dmR->cataloguePhasage1niv();
+            dmR->CatalogueNiveau1niv();
+            dmR->CatalogueFiches1niv();
+        } catch (const DatabaseError &error) {
+            treeError = error.text();
+        }
+    };
+    if (Splashs) {
+        const AfterFirstPaint whileReading(Splashs, buildTrees);
         Splashs->exec();
+    }
     PageControl1->setCurrentIndex(PrincipalePage);
     m_search->PageControl2->setCurrentIndex(SearchPage::CriteriaPage);
     PageControl3->setCurrentIndex(NiveauPage);
     resetCriteriaList();
     if (!dmR)
         return;
-    try {
-        dmR->cataloguePhasage1niv();
-        dmR->CatalogueNiveau1niv();
-        dmR->CatalogueFiches1niv();
-    } catch (const DatabaseError &error) {
-        showErrorBox(this, error.text());
-    }
+    buildTrees();
+    if (!treeError.isEmpty())
+        showErrorBox(this, treeError);
     startQuickSearch();
 }
 

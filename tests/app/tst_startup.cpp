@@ -98,6 +98,8 @@ private Q_SLOTS:
     void refusal_data();
     void refusal();
     void builderErrorShowsWindowAllTheSame();
+    void treesPreparedWhileTermsWait_data();
+    void treesPreparedWhileTermsWait();
     void missingDatabaseFailsBeforeAnyWindow();
 
 private:
@@ -216,6 +218,58 @@ void TstStartup::builderErrorShowsWindowAllTheSame()
     QCOMPARE(Arbre->fichesModel()->nodeCount(), 0);
     QCOMPARE(Arbre->PageControl1->currentIndex(), int(TArbre::PrincipalePage));
     QVERIFY(!terminationPending());
+}
+
+void TstStartup::treesPreparedWhileTermsWait_data()
+{
+    QTest::addColumn<bool>("failing");
+    QTest::newRow("trees built") << false;
+    QTest::newRow("a builder fails") << true;
+}
+
+void TstStartup::treesPreparedWhileTermsWait()
+{
+    QFETCH(bool, failing);
+    QFile::remove(StartupCache::pathFor(u"Referentiel.mdb"_s));
+    ModalCatcher messages;
+    Session session;
+    session.createDataModule();
+    if (failing) {
+        dmR->NChapitres->close();
+        dmR->NChapitres->setSql(u"SELECT 1 AS Rien"_s);
+        dmR->NChapitres->open();
+    }
+    // The user reads the terms: the trees appear behind the dialog, and a
+    // failure waits for its answer to be shown.
+    bool builtBeforeAnswer = false;
+    qsizetype boxesBeforeAnswer = -1;
+    QTimer reading;
+    reading.setInterval(10);
+    auto accept = [] {
+        Splashs->CheckBox1->setChecked(true);
+        Splashs->BitBtn1->click();
+    };
+    QObject::connect(&reading, &QTimer::timeout, Splashs, [&] {
+        if (!Splashs->isVisible() || Arbre->phasageModel()->nodeCount() == 0)
+            return;
+        builtBeforeAnswer = true;
+        boxesBeforeAnswer = messages.boxes.size();
+        reading.stop();
+        accept();
+    });
+    reading.start();
+    QTimer::singleShot(3000, Splashs, [&] {
+        if (Splashs->isVisible())
+            accept();
+    });
+    session.showMainWindow();
+    QVERIFY(Arbre->isVisible());
+    QVERIFY(builtBeforeAnswer);
+    QCOMPARE(boxesBeforeAnswer, 0);
+    QCOMPARE(messages.boxes.size(), failing ? 1 : 0);
+    QVERIFY(Arbre->phasageModel()->nodeCount() > 0);
+    QCOMPARE(Arbre->niveauModel()->nodeCount() > 0, !failing);
+    QCOMPARE(Arbre->fichesModel()->nodeCount() > 0, !failing);
 }
 
 void TstStartup::missingDatabaseFailsBeforeAnyWindow()

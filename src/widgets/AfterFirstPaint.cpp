@@ -1,0 +1,34 @@
+#include "AfterFirstPaint.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace kelvane {
+
+AfterFirstPaint::AfterFirstPaint(QWidget *widget, std::function<void()> work)
+    : m_widget(widget), m_work(std::move(work))
+{
+    widget->installEventFilter(this);
+}
+
+AfterFirstPaint::~AfterFirstPaint()
+{
+    if (m_widget)
+        m_widget->removeEventFilter(this);
+}
+
+bool AfterFirstPaint::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == m_widget) {
+        m_widget->removeEventFilter(this);
+        // After the paint has reached the screen, not inside it.
+        QTimer::singleShot(0, this, [this] {
+            if (m_work)
+                std::exchange(m_work, nullptr)();
+        });
+    }
+    return false;
+}
+
+} // namespace kelvane

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QWidget;
+
+namespace kelvane {
+
+// Runs some work once, as soon as a widget has been painted for the first
+// time: long work that the user need not wait for is done while a window
+// they are reading is already on screen. Nothing runs if this object goes
+// first.
+class AfterFirstPaint : public QObject {
+    Q_OBJECT
+public:
+    AfterFirstPaint(QWidget *widget, std::function<void()> work);
+    ~AfterFirstPaint() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> m_widget;
+    std::function<void()> m_work;
+};
+
+} // namespace kelvane
