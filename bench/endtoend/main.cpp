@@ -14,8 +14,7 @@
 // process, which covers the reader child it waited for (and, as the kernel
 // counts it, this program's own size at the fork: a floor of a few MB). The outputs of the
 // first and second starts are compared byte for byte.
-#include "Generated.h"
-#include "ReferentielSchema.h"
+#include "ProcessTiming.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -28,89 +27,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
-
 using namespace Qt::StringLiterals;
+using namespace kelvane::bench;
 
 namespace {
-
-struct Measure {
-    double ms = 0;
-    long peakKb = 0;
-    bool ok = true;
-};
-
-double now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// Runs one program in `folder`, its output appended to `output`, with the
-// given cache folder; times it from before the fork to its reaping.
-Measure runProcess(const QStringList &command, const QString &folder, const QString &output,
-                   const QString &cacheHome)
-{
-    std::vector<QByteArray> args;
-    for (const QString &a : command)
-        args.push_back(QFile::encodeName(a));
-    std::vector<char *> argv;
-    for (QByteArray &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const QByteArray dir = QFile::encodeName(folder);
-    const QByteArray out = QFile::encodeName(output);
-    const QByteArray cache = QFile::encodeName(cacheHome);
-
-    Measure m;
-    const double start = now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = ::open(out.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (fd < 0 || null < 0 || chdir(dir.constData()) != 0)
-            _exit(126);
-        dup2(fd, 1);
-        dup2(null, 2);
-        setenv("XDG_CACHE_HOME", cache.constData(), 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    m.ms = now() - start;
-    m.peakKb = usage.ru_maxrss;
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return m;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
-}
-
-struct Series {
-    std::vector<double> ms;
-    long peakKb = 0;
-    void add(const Measure &m)
-    {
-        ms.push_back(m.ms);
-        peakKb = std::max(peakKb, m.peakKb);
-    }
-};
 
 QByteArray contents(const QString &path)
 {
@@ -118,26 +41,12 @@ QByteArray contents(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString findMdbExport()
-{
-    for (const QString &dir : QString::fromLocal8Bit(qgetenv("PATH")).split(u':')) {
-        const QString path = dir + u"/mdb-export"_s;
-        if (QFileInfo(path).isExecutable())
-            return path;
-    }
-    return {};
-}
-
 bool benchSize(int size, int runs, const QString &bin, const QString &mdbExport)
 {
     QTemporaryDir dir;
     const QString folder = dir.path();
     const QString file = dir.filePath(u"Referentiel.mdb"_s);
-    // Written by a child: a child's peak memory starts from what its parent
-    // holds when it forks, so this process stays small.
-    if (!runProcess({bin + u"/kelvane-bench-endtoend"_s, u"--write"_s, QString::number(size), file}, folder,
-                    u"/dev/null"_s, folder)
-             .ok) {
+    if (!writeGenerated(size, file)) {
         std::fprintf(stderr, "cannot write a database of %d documents\n", size);
         return false;
     }
@@ -164,19 +73,9 @@ bool benchSize(int size, int runs, const QString &bin, const QString &mdbExport)
     for (int run = 0; run < runs; ++run) {
         for (int step = 0; step < 3; ++step) {
             switch ((run + step) % 3) {
-            case 0: {
-                QFile::remove(exportOut);
-                Measure total;
-                const double start = now();
-                for (const QString &table : fixtures::tableNames()) {
-                    const Measure m = runProcess({mdbExport, file, table}, folder, exportOut, warmCache);
-                    total.peakKb = std::max(total.peakKb, m.peakKb);
-                    total.ok = total.ok && m.ok;
-                }
-                total.ms = now() - start;
-                exported.add(total);
+            case 0:
+                exported.add(exportFiveTables(mdbExport, file, exportOut));
                 break;
-            }
             case 1:
                 QDir(coldCache).removeRecursively();
                 QDir().mkpath(coldCache);
@@ -215,14 +114,8 @@ bool benchSize(int size, int runs, const QString &bin, const QString &mdbExport)
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && std::string_view(argv[1]) == "--write") {
-        QString error;
-        if (fixtures::writeReferentiel(QFile::decodeName(argv[3]), fixtures::generated(std::atoi(argv[2]), 42),
-                                       &error))
-            return 0;
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
+    if (int code = 0; handleWriteRequest(argc, argv, &code))
+        return code;
     int runs = 5;
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) {

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include <sys/types.h>
+
+// What the end-to-end benchmarks share: whole processes started, timed from
+// before the fork to their reaping, with the peak memory wait4 reports.
+namespace kelvane::bench {
+
+struct Measure {
+    double ms = 0;
+    long peakKb = 0;
+    bool ok = true;
+};
+
+// Monotonic milliseconds.
+double now();
+
+// Starts a program in `folder`, its output appended to `output` and its
+// errors dropped, with XDG_CACHE_HOME (and, when given, XDG_CONFIG_HOME)
+// set; the caller reaps it with finish().
+pid_t start(const QStringList &command, const QString &folder, const QString &output, const QString &cacheHome,
+            const QString &configHome = {});
+Measure finish(pid_t pid, double startedAt);
+
+// start() then finish().
+Measure runProcess(const QStringList &command, const QString &folder, const QString &output,
+                   const QString &cacheHome);
+
+double median(std::vector<double> values);
+
+struct Series {
+    std::vector<double> ms;
+    long peakKb = 0;
+    void add(const Measure &m);
+};
+
+// The reference tool: mdb-export from PATH (empty when not installed).
+QString findMdbExport();
+// mdb-export of the five tables of the file, one process after the other,
+// timed as one.
+Measure exportFiveTables(const QString &mdbExport, const QString &file, const QString &output);
+
+// Writes a generated database of that many documents through a child
+// process, so that this process stays small.
+bool writeGenerated(int size, const QString &file);
+// The child side: call first thing in main; true when it handled the call.
+bool handleWriteRequest(int argc, char **argv, int *exitCode);
+
+} // namespace kelvane::bench
