@@ -12,6 +12,7 @@ void CatalogueTreeModel::clear()
     m_nodes.clear();
     m_children.clear();
     m_topLevel.clear();
+    m_keptLinks.clear();
     m_texts.clear();
     m_frozen = false;
     m_image = {};
@@ -33,15 +34,38 @@ TreeNode CatalogueTreeModel::appendUtf8(TreeNode parent, QByteArrayView text, QB
     const std::uint32_t row = std::uint32_t(siblings.size());
     beginInsertRows(indexOf(parent), int(row), int(row));
     const TreeNode node = TreeNode(m_nodes.size());
-    m_nodes.push_back({parent, row, std::uint32_t(m_texts.size()), std::uint32_t(text.size()),
-                       std::uint32_t(link.size()), 0, 0});
-    m_texts.append(text);
-    m_texts.append(link);
+    m_nodes.push_back({parent, row, keepTexts(text, link), std::uint32_t(text.size()), std::uint32_t(link.size()),
+                       0, 0});
     // m_children may move: take the sibling list again.
     m_children.emplace_back();
     (parent == NoNode ? m_topLevel : m_children[std::size_t(parent)]).push_back(node);
     endInsertRows();
     return node;
+}
+
+std::uint32_t CatalogueTreeModel::keepTexts(QByteArrayView text, QByteArrayView link)
+{
+    const KeptText added{std::uint32_t(m_texts.size()), std::uint32_t(text.size()), std::uint32_t(link.size())};
+    m_texts.append(text);
+    m_texts.append(link);
+    if (link.isEmpty())
+        return added.at; // headings: few, and mostly distinct
+    const auto [kept, isNew] = m_keptLinks.insert(added);
+    if (!isNew)
+        m_texts.truncate(added.at);
+    return kept->at;
+}
+
+std::size_t CatalogueTreeModel::KeptTextHash::operator()(const KeptText &kept) const
+{
+    return qHash(QByteArrayView(*texts).sliced(kept.at, kept.textSize + kept.linkSize)) ^ kept.textSize;
+}
+
+bool CatalogueTreeModel::KeptTextEqual::operator()(const KeptText &a, const KeptText &b) const
+{
+    const QByteArrayView all(*texts);
+    return a.textSize == b.textSize && a.linkSize == b.linkSize
+        && all.sliced(a.at, a.textSize + a.linkSize) == all.sliced(b.at, b.textSize + b.linkSize);
 }
 
 QList<QByteArray> CatalogueTreeModel::freeze()
@@ -76,6 +100,7 @@ QList<QByteArray> CatalogueTreeModel::freeze()
     m_nodes = {};
     m_children = {};
     m_topLevel = {};
+    decltype(m_keptLinks)(0, KeptTextHash{&m_texts}, KeptTextEqual{&m_texts}).swap(m_keptLinks);
     return {m_ownStructure, m_texts};
 }
 

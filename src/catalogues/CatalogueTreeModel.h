@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 namespace kelvane {
@@ -66,12 +67,30 @@ private:
         return m_frozen ? m_image.node(node) : m_nodes[std::size_t(node)];
     }
     void thaw();
+    std::uint32_t keepTexts(QByteArrayView text, QByteArrayView link);
+
+    // A caption and link already kept, by where they start in m_texts.
+    struct KeptText {
+        std::uint32_t at, textSize, linkSize;
+    };
+    struct KeptTextHash {
+        const QByteArray *texts;
+        std::size_t operator()(const KeptText &kept) const;
+    };
+    struct KeptTextEqual {
+        const QByteArray *texts;
+        bool operator()(const KeptText &a, const KeptText &b) const;
+    };
 
     // While growing.
     std::vector<TreeImage::Node> m_nodes;
     std::vector<std::vector<TreeNode>> m_children;
     std::vector<TreeNode> m_topLevel;
     QByteArray m_texts; // kept once frozen: the text area of the tree's own block
+    // A document listed in several places of a tree has its caption and
+    // link kept once.
+    std::unordered_set<KeptText, KeptTextHash, KeptTextEqual> m_keptLinks{
+        0, KeptTextHash{&m_texts}, KeptTextEqual{&m_texts}};
     // Once frozen or adopted.
     bool m_frozen = false;
     TreeImage m_image;

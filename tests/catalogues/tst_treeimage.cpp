@@ -54,6 +54,7 @@ class TestTreeImage : public QObject {
 private Q_SLOTS:
     void sameTreeFrozenAndAdopted();
     void appendAfterFreezing();
+    void repeatedDocumentKeptOnce();
     void malformedBlocks_data();
     void malformedBlocks();
 };
@@ -98,6 +99,34 @@ void TestTreeImage::appendAfterFreezing()
     QCOMPARE(tree.outline(), u"Infrastructure\n  Fondation\n    DTU 13.12 ***** [ D1 ] *****\n    Fondation Profonde\n"
                              "  Dallage é ***** [ D2 ] *****\nSuperstructure\n"_s);
     QVERIFY(TreeImage::isValid(frozenBlock(tree)));
+}
+
+void TestTreeImage::repeatedDocumentKeptOnce()
+{
+    CatalogueTreeModel tree;
+    const TreeNode a = tree.append(NoNode, u"Sol"_s);
+    const TreeNode b = tree.append(NoNode, u"Dallage"_s);
+    const QString caption = u"DTU 13.3 ***** [ D1 ] *****"_s;
+    const TreeNode first = tree.append(a, caption, u"D1"_s);
+    const TreeNode again = tree.append(b, caption, u"D1"_s);
+    const TreeNode otherLink = tree.append(b, caption, u"D2"_s);       // same caption, another document
+    const TreeNode split = tree.append(b, caption + u"D"_s, u"1"_s);   // same bytes, cut elsewhere
+    const QByteArray block = frozenBlock(tree);
+    QVERIFY(TreeImage::isValid(block));
+    const TreeImage image(block);
+    QCOMPARE(image.node(again).textAt, image.node(first).textAt);
+    QVERIFY(image.node(otherLink).textAt != image.node(first).textAt);
+    QVERIFY(image.node(split).textAt != image.node(first).textAt);
+    for (TreeNode node : {first, again, otherLink, split})
+        QVERIFY(tree.text(node).startsWith(caption));
+    QCOMPARE(tree.link(again), u"D1"_s);
+    QCOMPARE(tree.link(otherLink), u"D2"_s);
+    QCOMPARE(tree.link(split), u"1"_s);
+    QCOMPARE(tree.text(split), caption + u"D"_s);
+    // Headings, the three distinct documents: the repeated one is stored once.
+    const qsizetype once = QByteArray("SolDallage").size() + 3 * (caption.toUtf8().size() + 2);
+    QCOMPARE(qsizetype(image.nodeCount()), 6);
+    QCOMPARE(block.size() - TreeImage::structureSize(6), once);
 }
 
 void TestTreeImage::malformedBlocks_data()
