@@ -60,6 +60,7 @@ private Q_SLOTS:
     void damagedCache_data();
     void damagedCache();
     void editedDatabase();
+    void fullOutputFails();
 
 private:
     Run run(const QString &program, const QStringList &args, const QString &cacheHome,
@@ -282,6 +283,26 @@ void TestStartupCache::editedDatabase()
     QVERIFY(db.open(QIODevice::ReadWrite)); // put the byte back for the other cases
     QVERIFY(db.seek(db.size() - 1));
     QVERIFY(db.putChar(last));
+}
+
+void TestStartupCache::fullOutputFails()
+{
+    // The trees go out in large pieces, past the standard library's buffer:
+    // a full disk must still be told, from the file and from the cache.
+    const QString home = m_dir.filePath(u"full"_s);
+    for (int start = 0; start < 2; ++start) {
+        QProcess process;
+        process.setWorkingDirectory(QFileInfo(m_database).absolutePath());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_CACHE_HOME"_s, home);
+        process.setProcessEnvironment(env);
+        process.setStandardOutputFile(u"/dev/full"_s);
+        process.start(m_query, {u"trees"_s});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(cacheFile(home).isEmpty(), false); // written after the first start all the same
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStartupCache)

@@ -2,22 +2,75 @@
 
 #include "CatalogueTreeModel.h"
 
-#include <cstring>
+#include <cerrno>
+#include <climits>
 #include <vector>
 
-namespace kelvane {
+#include <sys/uio.h>
+#include <unistd.h>
 
-void writeOutline(const QString &heading, const CatalogueTreeModel &tree, std::FILE *out)
+namespace kelvane {
+namespace {
+
+// Hands the gathered pieces to the file in one call per batch, straight
+// from where the captions lie: a large catalogue is tens of megabytes.
+class Gather {
+public:
+    explicit Gather(int fd) : m_fd(fd) { m_pieces.reserve(Batch); }
+
+    void add(const char *data, std::size_t size)
+    {
+        if (size == 0)
+            return;
+        m_pieces.push_back({const_cast<char *>(data), size});
+        if (m_pieces.size() == Batch)
+            flush();
+    }
+    void flush()
+    {
+        iovec *next = m_pieces.data();
+        int left = int(m_pieces.size());
+        while (left > 0 && m_ok) {
+            const ssize_t done = ::writev(m_fd, next, left);
+            if (done < 0) {
+                m_ok = errno == EINTR;
+                continue;
+            }
+            // Skip what was written, part of a piece included.
+            std::size_t rest = std::size_t(done);
+            while (left > 0 && rest >= next->iov_len) {
+                rest -= next->iov_len;
+                ++next;
+                --left;
+            }
+            if (left > 0) {
+                next->iov_base = static_cast<char *>(next->iov_base) + rest;
+                next->iov_len -= rest;
+            }
+        }
+        m_pieces.clear();
+    }
+    // Whether everything so far reached the file.
+    bool ok() const { return m_ok; }
+
+private:
+    static constexpr std::size_t Batch = IOV_MAX;
+    int m_fd;
+    bool m_ok = true;
+    std::vector<iovec> m_pieces;
+};
+
+} // namespace
+
+bool writeOutline(const QString &heading, const CatalogueTreeModel &tree, std::FILE *out)
 {
-    // Lines are gathered in one block and written a megabyte at a time: a
-    // large catalogue is tens of megabytes.
-    constexpr std::size_t Flush = std::size_t(1) << 20;
-    std::vector<char> buffer;
-    buffer.reserve(2 * Flush);
-    auto put = [&](const char *bytes, std::size_t size) { buffer.insert(buffer.end(), bytes, bytes + size); };
+    if (std::fflush(out) != 0)
+        return false;
+    static const QByteArray spaces(4096, ' ');
     const QByteArray head = "== " + heading.toUtf8() + '\n';
-    put(head.constData(), std::size_t(head.size()));
-    // The same depth-first walk as CatalogueTreeModel::outline(), straight from the UTF-8 captions.
+    Gather gather(fileno(out));
+    gather.add(head.constData(), std::size_t(head.size()));
+    // The same depth-first walk as CatalogueTreeModel::outline().
     std::vector<std::pair<TreeNode, int>> stack;
     const std::span<const TreeNode> top = tree.children(NoNode);
     for (auto it = top.rbegin(); it != top.rend(); ++it)
@@ -25,19 +78,20 @@ void writeOutline(const QString &heading, const CatalogueTreeModel &tree, std::F
     while (!stack.empty()) {
         const auto [node, depth] = stack.back();
         stack.pop_back();
-        const QByteArrayView text = tree.textUtf8(node);
-        buffer.resize(buffer.size() + std::size_t(depth) * 2, ' ');
-        put(text.data(), std::size_t(text.size()));
-        buffer.push_back('\n');
-        if (buffer.size() >= Flush) {
-            std::fwrite(buffer.data(), 1, buffer.size(), out);
-            buffer.clear();
+        for (std::size_t indent = std::size_t(depth) * 2; indent > 0;) {
+            const std::size_t piece = std::min(indent, std::size_t(spaces.size()));
+            gather.add(spaces.constData(), piece);
+            indent -= piece;
         }
+        const QByteArrayView text = tree.textUtf8(node);
+        gather.add(text.data(), std::size_t(text.size()));
+        gather.add("\n", 1);
         const std::span<const TreeNode> kids = tree.children(node);
         for (auto it = kids.rbegin(); it != kids.rend(); ++it)
             stack.emplace_back(*it, depth + 1);
     }
-    std::fwrite(buffer.data(), 1, buffer.size(), out);
+    gather.flush();
+    return gather.ok();
 }
 
 } // namespace kelvane

@@ -9,7 +9,8 @@ namespace kelvane {
 class CatalogueTreeModel;
 
 // Writes "== heading" then the tree's outline (two spaces of indent per
-// level) in UTF-8, node by node, without building the whole text first.
-void writeOutline(const QString &heading, const CatalogueTreeModel &tree, std::FILE *out);
+// level) in UTF-8, straight from the tree's captions, without building the
+// whole text first; false when the output could not take it all.
+bool writeOutline(const QString &heading, const CatalogueTreeModel &tree, std::FILE *out);
 
 } // namespace kelvane

@@ -76,14 +76,12 @@ bool enterReference(const QString &argument)
     module.cataloguePhasage1niv();
     module.CatalogueNiveau1niv();
     module.CatalogueFiches1niv();
-    writeOutline(u"Niveau Documentaire"_s, niveau, stdout);
-    writeOutline(u"Phasage"_s, phasage, stdout);
-    writeOutline(u"Fiches"_s, fiches, stdout);
-    std::fflush(stdout);
+    const bool written = writeOutline(u"Niveau Documentaire"_s, niveau, stdout)
+        && writeOutline(u"Phasage"_s, phasage, stdout) && writeOutline(u"Fiches"_s, fiches, stdout);
     // The cache written after a first read is the one thing that must
     // outlive the output.
     module.waitForStartupCache();
-    endProcess(0);
+    endProcess(written ? 0 : 1);
 }
 
 } // namespace
