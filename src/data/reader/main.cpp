@@ -19,6 +19,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <sqlite3.h>
+
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -114,6 +116,8 @@ void copyTable(MdbCatalogEntry *entry, SqliteSink &sink)
 
 int main(int argc, char **argv)
 {
+    // One thread: the engine's locks would only cost.
+    sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
     const int protocol = isolateStdout();
     const Options options = parseOptions(argc, argv);
     applyLimits(options);
