@@ -29,7 +29,14 @@ QStringList columnsIn(sqlite3 *db, const QString &table)
 
 } // namespace
 
-Connection::Connection() : m_pool(std::make_shared<StringPool>()) {}
+Connection::Connection() : m_pool(std::make_shared<StringPool>())
+{
+    // Before the engine's first use in the process (later, it changes
+    // nothing): no global count of the engine's memory, whose lock every
+    // allocation would take.
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(configured);
+}
 
 Connection::~Connection() = default;
 
