@@ -43,9 +43,10 @@ struct SqliteFree {
 
 SqliteSink::SqliteSink(std::int64_t maxBytes)
 {
-    // The memdb VFS keeps the database in one block, which serializes without a copy.
+    // The memdb VFS keeps the database in one block, which serializes without
+    // a copy; only an unshared one (a name without a leading slash) does.
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2("file:/kelvane-import?vfs=memdb", &db,
+    const int rc = sqlite3_open_v2("file:kelvane-import?vfs=memdb", &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
     m_db.reset(db);
     if (rc != SQLITE_OK)
