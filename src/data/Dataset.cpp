@@ -163,6 +163,14 @@ void Dataset::open()
     showRows(masterRows(), -1);
 }
 
+void Dataset::checkSql() const
+{
+    if (!m_sql.isEmpty())
+        m_connection.prepare(m_sql);
+    if (!m_selectionSql.isEmpty())
+        m_connection.prepare(m_selectionSql);
+}
+
 void Dataset::close()
 {
     if (!isOpen())

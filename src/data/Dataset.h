@@ -65,6 +65,9 @@ public:
 
     void open();
     void close();
+    // Compiles the query (and its row selection) without running it: a
+    // missing table or column fails as opening would, at no cost in rows.
+    void checkSql() const;
     bool isOpen() const { return m_snapshot != nullptr; }
 
     // Cursor.
