@@ -392,6 +392,18 @@ bool Dataset::asBoolean(int field) const
     return valueAt(m_pos, field).toBool();
 }
 
+void Dataset::appendString(int field, QString &out) const
+{
+    if (isEmpty())
+        return;
+    const int row = snapshotRow(m_pos);
+    const int column = (*m_fields)[field].column;
+    if (m_snapshot->kind(column) != FieldKind::Text)
+        out += m_snapshot->plainString(row, column);
+    else if (!m_snapshot->isNull(row, column))
+        out += m_snapshot->pool().at(m_snapshot->textId(row, column));
+}
+
 bool Dataset::isNull(const QString &field) const
 {
     return value(field).isNull();

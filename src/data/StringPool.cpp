@@ -21,9 +21,8 @@ constexpr std::size_t FirstSlots = 1u << 12;
 StringPool::StringPool()
 {
     m_chunks.reserve(MaxChunks);
-    m_chunks.push_back(std::make_unique<QString[]>(ChunkSize));
+    m_chunks.push_back(std::make_unique<Entry[]>(ChunkSize));
     m_size = 1; // id 0 stands for null
-    m_bytes.push_back({nullptr, 0});
     m_slots.resize(FirstSlots, Slot{0, NullId});
 }
 
@@ -68,18 +67,20 @@ std::uint32_t StringPool::intern(const char *utf8, int bytes)
         const Slot &slot = m_slots[i];
         if (slot.hash != hash)
             continue;
-        const Bytes &kept = m_bytes[slot.id];
-        if (kept.size == size && (size == 0 || std::memcmp(kept.data, utf8, size) == 0))
+        const Entry &kept = entry(slot.id);
+        if (kept.bytes == size && (size == 0 || std::memcmp(kept.utf8, utf8, size) == 0))
             return slot.id;
     }
     const std::uint32_t id = m_size;
     if ((id >> ChunkBits) >= m_chunks.size()) {
         if (m_chunks.size() == MaxChunks)
             throw DatabaseError(u"Trop de textes distincts dans la base de données."_s);
-        m_chunks.push_back(std::make_unique<QString[]>(ChunkSize));
+        m_chunks.push_back(std::make_unique<Entry[]>(ChunkSize));
     }
-    m_chunks[id >> ChunkBits][id & (ChunkSize - 1)] = QString::fromUtf8(utf8, bytes);
-    m_bytes.push_back({keep(utf8, size), size});
+    Entry &added = m_chunks[id >> ChunkBits][id & (ChunkSize - 1)];
+    added.text = QString::fromUtf8(utf8, bytes);
+    added.utf8 = keep(utf8, size);
+    added.bytes = size;
     m_slots[i] = {hash, id};
     ++m_size;
     if (std::size_t(m_size) * 4 > m_slots.size() * 3)
