@@ -69,11 +69,9 @@ std::shared_ptr<const Snapshot> UsedTypeLists::list(const QString &table, const 
     // The grouping and order are the engine's, on the same rows: groups come
     // out in the order of their key and the sort keeps that order among ties,
     // whatever order the rows went in.
-    QString sql = u"SELECT %1 FROM %2 WHERE %2.rowid IN (%3) GROUP BY %4"_s.arg(columns, table,
-                                                                               rowids.join(u", "_s), groupBy);
-    if (!orderBy.isEmpty())
-        sql += u" ORDER BY "_s + orderBy;
-    return m_connection.run(sql, {});
+    return m_connection.run(u"SELECT %1 FROM %2 WHERE %2.rowid IN (%3) GROUP BY %4 ORDER BY %5"_s.arg(
+                                columns, table, rowids.join(u", "_s), groupBy, orderBy),
+                            {});
 }
 
 } // namespace kelvane

@@ -27,8 +27,7 @@ public:
 
     // The rows of "SELECT columns FROM RTypeDoc INNER JOIN RTableprincip ON
     // RTypeDoc.codeTypeDoc = RTableprincip.TypeDoc WHERE
-    // (((RTableprincip.flag)=true)) GROUP BY groupBy ORDER BY orderBy"
-    // (no ORDER BY when orderBy is empty).
+    // (((RTableprincip.flag)=true)) GROUP BY groupBy ORDER BY orderBy".
     std::shared_ptr<const Snapshot> types(const QString &flagColumn, const QString &columns, const QString &groupBy,
                                           const QString &orderBy) const;
     // The same over RTypeDocDétail, joined on codeTypeDocDétail = RTableprincip.TypeDocDétail.
