@@ -80,7 +80,7 @@ public:
     void placeCurrentRecord()
     {
         m_linkText = m_dataset.asString(m_link);
-        m_caption = documentCaption(m_dataset.asString(m_title), m_dataset.asString(m_complement), m_linkText);
+        documentCaption(m_caption, m_dataset, m_title, m_complement, m_linkText);
         if (!placeUnder(m_topLevel))
             m_tree.append(m_runParent, m_caption, m_linkText);
     }

@@ -2,18 +2,11 @@
 
 #include "DocumentCaption.h"
 #include "TreeRecord.h"
+#include "UsedTypeLists.h"
 
 using namespace Qt::StringLiterals;
 
 namespace kelvane {
-namespace {
-
-QString levelFilter(const QString &column, const QString &groupBy)
-{
-    return u"WHERE (((RTableprincip."_s + column + u")=true)) GROUP BY "_s + groupBy;
-}
-
-} // namespace
 
 // Documentary levels, then types, detailed types and their documents, each
 // document hung directly under its detailed type.
@@ -28,6 +21,19 @@ void TdmR::CatalogueNiveau1niv()
     TreeRecorder recorder(m_treeNiveau);
     TreeSink *tree = &recorder;
     tree->clear();
+    // Per level, the types and detailed types its documents use, each in
+    // its sort order.
+    QStringList levelColumns;
+    for (const auto &level : levels)
+        levelColumns << level.first;
+    const UsedTypeLists used(m_connection, levelColumns);
+    const QString typeColumns =
+        u"RTypeDoc.codeTypeDoc, RTypeDoc.TypeDoc, RTypeDoc.LienNatureDoc, RTypeDoc.TrieTypeDoc"_s;
+    const QString typeGroups = u"RTypeDoc.codeTypeDoc, RTypeDoc.TypeDoc, RTypeDoc.LienNatureDoc, TrieTypeDoc"_s;
+    const QString detailColumns = u"RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, "
+                                  "RTypeDocDétail.LienTypeDoc, RTypeDocDétail.TrieTypeDocDétail"_s;
+    const QString detailGroups = u" RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, "
+                                 "RTypeDocDétail.lienTypeDoc, TrieTypeDocDétail"_s;
     while (!NChapitres->eof()) {
         const QString column = NChapitres->asString(u"nomchamp"_s);
         Dataset *documents = nullptr;
@@ -39,18 +45,8 @@ void TdmR::CatalogueNiveau1niv()
         if (documents) {
             NTypeDoc->close();
             NTypeDocDetail->close();
-            NTypeDoc->setSql(
-                u"SELECT RTypeDoc.codeTypeDoc, RTypeDoc.TypeDoc, RTypeDoc.LienNatureDoc, RTypeDoc.TrieTypeDoc  "
-                "FROM RTypeDoc INNER JOIN RTableprincip ON RTypeDoc.codeTypeDoc = RTableprincip.TypeDoc "_s
-                + levelFilter(column, u"RTypeDoc.codeTypeDoc, RTypeDoc.TypeDoc, RTypeDoc.LienNatureDoc, TrieTypeDoc"_s)
-                + u" order by TrieTypeDoc "_s);
-            NTypeDocDetail->setSql(
-                u"SELECT RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, RTypeDocDétail.LienTypeDoc, "
-                "RTypeDocDétail.TrieTypeDocDétail FROM RTypeDocDétail INNER JOIN RTableprincip ON "
-                "RTypeDocDétail.codeTypeDocDétail = RTableprincip.TypeDocDétail "_s
-                + levelFilter(column, u" RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, "
-                                      "RTypeDocDétail.lienTypeDoc, TrieTypeDocDétail"_s)
-                + u" order by TrieTypeDocDétail "_s);
+            NTypeDoc->setRows(used.types(column, typeColumns, typeGroups, u"TrieTypeDoc"_s));
+            NTypeDocDetail->setRows(used.detailedTypes(column, detailColumns, detailGroups, u"TrieTypeDocDétail"_s));
             NTypeDoc->open();
             NTypeDocDetail->open();
             documents->close();
@@ -59,15 +55,15 @@ void TdmR::CatalogueNiveau1niv()
             const int complement = documents->requireField(u"ComplIntituleDoc"_s);
             const int link = documents->requireField(u"LienDoc"_s);
             const TreeNode levelNode = tree->append(NoNode, NChapitres->asString(u"LibelleChamps"_s));
+            QString caption; // its storage serves every document
             while (!NTypeDoc->eof()) {
                 const TreeNode typeNode = tree->append(levelNode, NTypeDoc->asString(u"TypeDoc"_s));
                 while (!NTypeDocDetail->eof()) {
                     const TreeNode detailNode = tree->append(typeNode, NTypeDocDetail->asString(u"TypeDocDétail"_s));
                     while (!documents->eof()) {
                         const QString linkText = documents->asString(link);
-                        tree->append(detailNode,
-                                     documentCaption(documents->asString(title), documents->asString(complement), linkText),
-                                     linkText);
+                        documentCaption(caption, *documents, title, complement, linkText);
+                        tree->append(detailNode, caption, linkText);
                         documents->next();
                     }
                     NTypeDocDetail->next();

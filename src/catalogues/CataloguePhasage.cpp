@@ -1,18 +1,11 @@
 #include "dmref.h"
 
 #include "TreeRecord.h"
+#include "UsedTypeLists.h"
 
 using namespace Qt::StringLiterals;
 
 namespace kelvane {
-namespace {
-
-QString phaseFilter(const QString &column, const QString &groupBy)
-{
-    return u"WHERE (((RTableprincip."_s + column + u")=true)) GROUP BY "_s + groupBy;
-}
-
-} // namespace
 
 // Phases, then the types and detailed types that have documents of the
 // phase, then the documents under their building-part categories. The type
@@ -31,6 +24,17 @@ void TdmR::cataloguePhasage1niv()
     TreeRecorder recorder(m_treePhasage);
     TreeSink *tree = &recorder;
     tree->clear();
+    // Per phase, the types and detailed types its documents use, each in
+    // its sort order.
+    QStringList phaseColumns;
+    for (const auto &phase : phases)
+        phaseColumns << phase.first;
+    const UsedTypeLists used(m_connection, phaseColumns);
+    const QString typeColumns = u"RTypeDoc.codeTypeDoc, RTypeDoc.TypeDoc, RTypeDoc.LienNatureDoc, TrieTypeDoc"_s;
+    const QString detailColumns = u"RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, "
+                                  "RTypeDocDétail.lienTypeDoc, TrieTypeDocDétail"_s;
+    const QString detailGroups = u" RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, "
+                                 "RTypeDocDétail.lienTypeDoc, TrieTypeDocDétail"_s;
     while (!SChapitres->eof()) {
         const QString column = SChapitres->asString(u"nomchamp"_s);
         Dataset *documents = nullptr;
@@ -42,18 +46,8 @@ void TdmR::cataloguePhasage1niv()
         if (documents) {
             STypeDoc->close();
             STypeDocDetail->close();
-            STypeDoc->setSql(u"SELECT RTypeDoc.codeTypeDoc, RTypeDoc.TypeDoc, RTypeDoc.LienNatureDoc, TrieTypeDoc  "
-                             "FROM RTypeDoc INNER JOIN RTableprincip ON RTypeDoc.codeTypeDoc = RTableprincip.TypeDoc "_s
-                             + phaseFilter(column, u"RTypeDoc.codeTypeDoc, RTypeDoc.TypeDoc, RTypeDoc.LienNatureDoc, "
-                                                   "TrieTypeDoc"_s)
-                             + u" order by TrieTypeDoc "_s);
-            STypeDocDetail->setSql(
-                u"SELECT RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, RTypeDocDétail.lienTypeDoc, "
-                "TrieTypeDocDétail  FROM RTypeDocDétail INNER JOIN RTableprincip ON "
-                "RTypeDocDétail.codeTypeDocDétail = RTableprincip.TypeDocDétail "_s
-                + phaseFilter(column, u" RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, "
-                                      "RTypeDocDétail.lienTypeDoc, TrieTypeDocDétail"_s)
-                + u" order by TrieTypeDocDétail "_s);
+            STypeDoc->setRows(used.types(column, typeColumns, typeColumns, u"TrieTypeDoc"_s));
+            STypeDocDetail->setRows(used.detailedTypes(column, detailColumns, detailGroups, u"TrieTypeDocDétail"_s));
             STypeDoc->open();
             STypeDocDetail->open();
             documents->close();

@@ -1,15 +1,18 @@
 #include "DocumentCaption.h"
 
+#include "Dataset.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kelvane {
 
-QString documentCaption(const QString &title, const QString &complement, const QString &link)
+void documentCaption(QString &caption, const Dataset &document, int title, int complement, const QString &link)
 {
-    QString caption = title + complement;
+    caption.resize(0);
+    document.appendString(title, caption);
+    document.appendString(complement, caption);
     if (!link.isEmpty())
         caption += u" ***** [ "_s + link + u" ] *****"_s;
-    return caption;
 }
 
 } // namespace kelvane

@@ -163,6 +163,14 @@ void Dataset::open()
     showRows(masterRows(), -1);
 }
 
+void Dataset::checkSql() const
+{
+    if (!m_sql.isEmpty())
+        m_connection.prepare(m_sql);
+    if (!m_selectionSql.isEmpty())
+        m_connection.prepare(m_selectionSql);
+}
+
 void Dataset::close()
 {
     if (!isOpen())
@@ -382,6 +390,18 @@ bool Dataset::asBoolean(int field) const
     if (m_snapshot->kind(column) == FieldKind::Boolean) // the common case, without a QVariant
         return !m_snapshot->isNull(row, column) && m_snapshot->boolean(row, column);
     return valueAt(m_pos, field).toBool();
+}
+
+void Dataset::appendString(int field, QString &out) const
+{
+    if (isEmpty())
+        return;
+    const int row = snapshotRow(m_pos);
+    const int column = (*m_fields)[field].column;
+    if (m_snapshot->kind(column) != FieldKind::Text)
+        out += m_snapshot->plainString(row, column);
+    else if (!m_snapshot->isNull(row, column))
+        out += m_snapshot->pool().at(m_snapshot->textId(row, column));
 }
 
 bool Dataset::isNull(const QString &field) const

@@ -65,6 +65,9 @@ public:
 
     void open();
     void close();
+    // Compiles the query (and its row selection) without running it: a
+    // missing table or column fails as opening would, at no cost in rows.
+    void checkSql() const;
     bool isOpen() const { return m_snapshot != nullptr; }
 
     // Cursor.
@@ -95,6 +98,8 @@ public:
     // The same by field index (see requireField), for loops over many records.
     QString asString(int field) const { return isEmpty() ? QString() : plainStringAt(m_pos, field); }
     bool asBoolean(int field) const;
+    // Appends asString(field) to out, without a copy of a stored text.
+    void appendString(int field, QString &out) const;
 
     // Any record of the current order (for views).
     QString plainStringAt(int position, int field) const;

@@ -178,17 +178,35 @@ bool Snapshot::sameRow(int a, int b, const std::vector<int> &columns) const
     return true;
 }
 
+std::shared_ptr<const std::vector<std::uint32_t>> Snapshot::groupsOf(const std::vector<int> &columns) const
+{
+    const std::lock_guard lock(m_groupsMutex);
+    if (m_groups && m_groupColumns == columns)
+        return m_groups;
+    auto hash = [&](std::uint32_t row) { return rowHash(int(row), columns); };
+    auto equal = [&](std::uint32_t a, std::uint32_t b) { return sameRow(int(a), int(b), columns); };
+    std::unordered_set<std::uint32_t, decltype(hash), decltype(equal)> firsts(std::size_t(m_rowCount), hash, equal);
+    auto groups = std::make_shared<std::vector<std::uint32_t>>(std::size_t(m_rowCount));
+    for (std::uint32_t row = 0; row < std::uint32_t(m_rowCount); ++row)
+        (*groups)[row] = *firsts.insert(row).first;
+    m_groupColumns = columns;
+    m_groups = std::move(groups);
+    return m_groups;
+}
+
 std::vector<std::uint32_t> Snapshot::distinctRows(const std::vector<std::uint32_t> &rows,
                                                   const std::vector<int> &columns) const
 {
-    auto hash = [&](std::uint32_t row) { return rowHash(int(row), columns); };
-    auto equal = [&](std::uint32_t a, std::uint32_t b) { return sameRow(int(a), int(b), columns); };
-    std::unordered_set<std::uint32_t, decltype(hash), decltype(equal)> seen(rows.size(), hash, equal);
+    const std::shared_ptr<const std::vector<std::uint32_t>> groups = groupsOf(columns);
+    std::vector<bool> seen(std::size_t(m_rowCount), false);
     std::vector<std::uint32_t> distinct;
     distinct.reserve(rows.size());
     for (std::uint32_t r : rows) {
-        if (seen.insert(r).second)
+        const std::uint32_t group = (*groups)[r];
+        if (!seen[group]) {
+            seen[group] = true;
             distinct.push_back(r);
+        }
     }
     return distinct;
 }

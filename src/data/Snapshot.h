@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -52,6 +53,10 @@ public:
     std::vector<std::uint32_t> distinctRows(const std::vector<std::uint32_t> &rows,
                                             const std::vector<int> &columns) const;
 
+    Snapshot() = default;
+    Snapshot(const Snapshot &) = delete;
+    Snapshot &operator=(const Snapshot &) = delete;
+
 private:
     struct Column {
         QString name;
@@ -67,9 +72,17 @@ private:
     std::size_t rowHash(int row, const std::vector<int> &columns) const;
     bool sameRow(int a, int b, const std::vector<int> &columns) const;
 
+    // Which rows are equal in the columns of the last distinctRows: every
+    // document list groups the same rows by the same columns, so the rows
+    // are compared once for all of them.
+    std::shared_ptr<const std::vector<std::uint32_t>> groupsOf(const std::vector<int> &columns) const;
+
     std::shared_ptr<StringPool> m_pool;
     std::vector<Column> m_columns;
     int m_rowCount = 0;
+    mutable std::mutex m_groupsMutex;
+    mutable std::vector<int> m_groupColumns;
+    mutable std::shared_ptr<const std::vector<std::uint32_t>> m_groups; // per row: first row of its group
 };
 
 // Date-time cells are stored as "yyyy-MM-ddTHH:mm:ss".

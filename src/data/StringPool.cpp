@@ -2,31 +2,89 @@
 
 #include "DatabaseError.h"
 
+#include <xxhash.h>
+
+#include <algorithm>
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace kelvane {
 
+namespace {
+
+constexpr std::size_t BlockSize = 1u << 16;
+constexpr std::size_t FirstSlots = 1u << 12;
+
+} // namespace
+
 StringPool::StringPool()
 {
     m_chunks.reserve(MaxChunks);
-    m_chunks.push_back(std::make_unique<QString[]>(ChunkSize));
+    m_chunks.push_back(std::make_unique<Entry[]>(ChunkSize));
     m_size = 1; // id 0 stands for null
+    m_slots.resize(FirstSlots, Slot{0, NullId});
+}
+
+const char *StringPool::keep(const char *utf8, std::uint32_t bytes)
+{
+    if (bytes > m_blockLeft) {
+        const std::size_t size = std::max<std::size_t>(BlockSize, bytes);
+        m_blocks.push_back(std::make_unique<char[]>(size));
+        m_blockNext = m_blocks.back().get();
+        m_blockLeft = size;
+    }
+    char *kept = m_blockNext;
+    if (bytes > 0)
+        std::memcpy(kept, utf8, bytes);
+    m_blockNext += bytes;
+    m_blockLeft -= bytes;
+    return kept;
+}
+
+void StringPool::grow()
+{
+    std::vector<Slot> slots(m_slots.size() * 2, Slot{0, NullId});
+    const std::size_t mask = slots.size() - 1;
+    for (const Slot &slot : m_slots) {
+        if (slot.id == NullId)
+            continue;
+        std::size_t i = slot.hash & mask;
+        while (slots[i].id != NullId)
+            i = (i + 1) & mask;
+        slots[i] = slot;
+    }
+    m_slots = std::move(slots);
 }
 
 std::uint32_t StringPool::intern(const char *utf8, int bytes)
 {
-    const std::string_view key(utf8, std::size_t(bytes));
-    if (const auto it = m_ids.find(key); it != m_ids.end())
-        return it->second;
+    const auto size = std::uint32_t(bytes);
+    const auto hash = std::uint32_t(XXH3_64bits(utf8, size));
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = hash & mask;
+    for (; m_slots[i].id != NullId; i = (i + 1) & mask) {
+        const Slot &slot = m_slots[i];
+        if (slot.hash != hash)
+            continue;
+        const Entry &kept = entry(slot.id);
+        if (kept.bytes == size && (size == 0 || std::memcmp(kept.utf8, utf8, size) == 0))
+            return slot.id;
+    }
     const std::uint32_t id = m_size;
     if ((id >> ChunkBits) >= m_chunks.size()) {
         if (m_chunks.size() == MaxChunks)
             throw DatabaseError(u"Trop de textes distincts dans la base de données."_s);
-        m_chunks.push_back(std::make_unique<QString[]>(ChunkSize));
+        m_chunks.push_back(std::make_unique<Entry[]>(ChunkSize));
     }
-    m_chunks[id >> ChunkBits][id & (ChunkSize - 1)] = QString::fromUtf8(utf8, bytes);
-    m_ids.emplace(m_utf8.emplace_back(key), id);
+    Entry &added = m_chunks[id >> ChunkBits][id & (ChunkSize - 1)];
+    added.text = QString::fromUtf8(utf8, bytes);
+    added.utf8 = keep(utf8, size);
+    added.bytes = size;
+    m_slots[i] = {hash, id};
     ++m_size;
+    if (std::size_t(m_size) * 4 > m_slots.size() * 3)
+        grow();
     return id;
 }
 

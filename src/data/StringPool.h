@@ -3,11 +3,7 @@
 #include <QString>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace kelvane {
@@ -26,10 +22,7 @@ public:
 
     std::uint32_t intern(const char *utf8, int bytes);
     std::uint32_t intern(const QString &text);
-    const QString &at(std::uint32_t id) const
-    {
-        return m_chunks[id >> ChunkBits][id & (ChunkSize - 1)];
-    }
+    const QString &at(std::uint32_t id) const { return entry(id).text; }
     std::uint32_t size() const { return m_size; }
 
 private:
@@ -37,12 +30,29 @@ private:
     static constexpr std::uint32_t ChunkSize = 1u << ChunkBits;
     static constexpr std::size_t MaxChunks = 1u << 16;
 
-    std::vector<std::unique_ptr<QString[]>> m_chunks; // reserved once: never reallocates
+    struct Entry {
+        QString text;
+        const char *utf8 = nullptr; // the bytes it was interned from
+        std::uint32_t bytes = 0;
+    };
+    // An open-addressing table of ids, looked up by the UTF-8 bytes the
+    // engine gives, so a text seen before costs a hash and one comparison.
+    struct Slot {
+        std::uint32_t hash;
+        std::uint32_t id; // NullId: empty slot
+    };
+
+    const char *keep(const char *utf8, std::uint32_t bytes);
+    void grow();
+
+    const Entry &entry(std::uint32_t id) const { return m_chunks[id >> ChunkBits][id & (ChunkSize - 1)]; }
+
+    std::vector<std::unique_ptr<Entry[]>> m_chunks; // reserved once: never reallocates
     std::uint32_t m_size = 0;
-    // Looked up by the UTF-8 bytes the engine gives, so a text seen before
-    // costs no conversion.
-    std::deque<std::string> m_utf8;
-    std::unordered_map<std::string_view, std::uint32_t> m_ids;
+    std::vector<std::unique_ptr<char[]>> m_blocks; // the UTF-8 bytes, never moved
+    std::size_t m_blockLeft = 0;
+    char *m_blockNext = nullptr;
+    std::vector<Slot> m_slots; // a power of two, at most three quarters full
 };
 
 } // namespace kelvane

@@ -4,6 +4,9 @@
 #include "DocumentSql.h"
 #include "RequiredSchema.h"
 
+#include <algorithm>
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace kelvane {
@@ -132,8 +135,17 @@ void TdmR::create(const QString &fileName)
     // the file or from the start-up cache: a copy without one of them, or
     // with one of another kind, is refused in words the user can act on.
     requireSchema(m_connection, fileName);
-    for (Dataset *dataset : std::as_const(m_datasets))
-        dataset->open();
+    // The party family and the nature lists are read by nothing: their
+    // queries are only compiled, so that a table or column they name is
+    // still required, and they run if something opens them later.
+    const Dataset *const unread[] = {SnatureDoc, IChapitres, InatureDoc, ItprincipMo, ItprincipME, ItprincipCT,
+                                     ItprincipER, ITypeDoc, ITypeDocDetail, ItprincipLB, NnatureDoc};
+    for (Dataset *dataset : std::as_const(m_datasets)) {
+        if (std::find(std::begin(unread), std::end(unread), dataset) != std::end(unread))
+            dataset->checkSql();
+        else
+            dataset->open();
+    }
 }
 
 Dataset *TdmR::dataset(const QString &name) const

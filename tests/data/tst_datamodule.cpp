@@ -41,6 +41,7 @@ class TestDataModule : public QObject {
 private Q_SLOTS:
     void opensEveryDatasetOnRealFiles_data();
     void opensEveryDatasetOnRealFiles();
+    void missingColumnFailsCreation_data();
     void missingColumnFailsCreation();
     void queryToolDumpsTables();
 };
@@ -62,16 +63,39 @@ void TestDataModule::opensEveryDatasetOnRealFiles()
     TdmR module;
     module.create();
     QCOMPARE(module.datasets().size(), 36);
+    // The lists nothing reads stay closed; every other one is open.
+    const QList<Dataset *> unread = {module.SnatureDoc,  module.IChapitres,     module.InatureDoc,
+                                     module.ItprincipMo, module.ItprincipME,    module.ItprincipCT,
+                                     module.ItprincipER, module.ITypeDoc,       module.ITypeDocDetail,
+                                     module.ItprincipLB, module.NnatureDoc};
     for (Dataset *dataset : module.datasets())
-        QVERIFY2(dataset->isOpen(), qPrintable(dataset->objectName()));
+        QVERIFY2(dataset->isOpen() != unread.contains(dataset), qPrintable(dataset->objectName()));
+    // Opened later, they run then, and the party family follows its links.
+    for (Dataset *dataset : unread)
+        dataset->open();
+    QVERIFY(module.InatureDoc->recordCount() > 0);
+    QCOMPARE(module.InatureDoc->recordCount(), module.TNatureDoc->recordCount());
+    QVERIFY(module.ITypeDocDetail->recordCount() > 0);
+    QCOMPARE(module.ITypeDocDetail->asString(u"LienTypeDoc"_s), module.ITypeDoc->asString(u"codeTypeDoc"_s));
     QVERIFY(module.SQuery->recordCount() > 0);
     QCOMPARE(module.SQueryCount->asString(u"nombreEnr"_s), QString::number(module.SQuery->recordCount()));
     QCOMPARE(module.SQuery->fieldCount(), 15);
     QVERIFY(module.Ftprincipe->recordCount() > 0);
 }
 
+void TestDataModule::missingColumnFailsCreation_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::newRow("read by no one but in every document list") << u"PrToiture"_s;
+    // Named only by lists that are compiled at creation and never run.
+    QTest::newRow("party list") << u"MaitreOuvrage"_s;
+    QTest::newRow("laboratory list") << u"Laboratoire"_s;
+    QTest::newRow("contractor list") << u"EntrepriseRealisaition"_s;
+}
+
 void TestDataModule::missingColumnFailsCreation()
 {
+    QFETCH(QString, column);
     auto ref = testing::baseReferentiel();
     ref.documents = {testing::document(u"A"_s, u"Loi"_s, u"D1"_s)};
     QList<jet4::Table> tables = fixtures::tables(ref);
@@ -79,7 +103,7 @@ void TestDataModule::missingColumnFailsCreation()
         if (table.name != u"RTableprincip"_s)
             continue;
         for (qsizetype c = 0; c < table.columns.size(); ++c) {
-            if (table.columns[c].name == u"PrToiture"_s) {
+            if (table.columns[c].name == column) {
                 table.columns.removeAt(c);
                 for (jet4::Row &row : table.rows)
                     row.removeAt(c);
@@ -97,7 +121,7 @@ void TestDataModule::missingColumnFailsCreation()
         module.create();
         QFAIL("created");
     } catch (const DatabaseError &e) {
-        QVERIFY2(e.text().contains(u"PrToiture"_s), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(column), qPrintable(e.text()));
     }
     QDir::setCurrent(previous);
 }

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void masterDetailFollowsEveryMove();
     void declaredFields_data();
     void declaredFields();
+    void checkedQueryFailsLikeOpening_data();
+    void checkedQueryFailsLikeOpening();
     void sortKeepsCurrentRecord();
     void workerCursorIsImmutable();
     void afterScrollFiresOnOpenWithRows();
@@ -191,6 +193,52 @@ void TestDataset::declaredFields()
     QCOMPARE(ds.asString(u"dateversion"_s), u"01/05/2010 10:20:30"_s);
     QCOMPARE(ds.asString(u"INTITULÉDOC"_s), u"Loi"_s); // names compare without letter case
     QCOMPARE(ds.asString(u"Réalisation"_s), u"Faux"_s);
+}
+
+void TestDataset::checkedQueryFailsLikeOpening_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("error"); // empty: compiles
+    QTest::newRow("query") << u"SELECT CodeDoc, Absente FROM RTableprincip"_s << QString() << u"Absente"_s;
+    QTest::newRow("row selection") << DocumentSql::documentProjection()
+                                   << DocumentSql::documentListSelection(u"Absente"_s) << u"Absente"_s;
+    QTest::newRow("table") << u"SELECT * FROM RAbsente"_s << QString() << u"RAbsente"_s;
+    QTest::newRow("document list") << DocumentSql::documentProjection()
+                                   << DocumentSql::documentListSelection(u"Laboratoire"_s) << QString();
+}
+
+void TestDataset::checkedQueryFailsLikeOpening()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, selection);
+    QFETCH(QString, error);
+    auto ref = testing::baseReferentiel();
+    ref.documents = {document(u"A"_s, u"Loi"_s, u"D1"_s)};
+    testing::FixtureDatabase db(ref);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    Connection connection;
+    connection.open(u"Referentiel.mdb"_s);
+    Dataset checked(connection, u"ItprincipLB"_s), opened(connection, u"ItprincipLB"_s);
+    for (Dataset *ds : {&checked, &opened}) {
+        ds->setSql(sql);
+        if (!selection.isEmpty())
+            ds->setRowSelection(selection, Dataset::Rows::Grouped);
+    }
+    QString checkError, openError;
+    try {
+        checked.checkSql();
+    } catch (const DatabaseError &e) {
+        checkError = e.text();
+    }
+    try {
+        opened.open();
+    } catch (const DatabaseError &e) {
+        openError = e.text();
+    }
+    QCOMPARE(checkError, openError);
+    QVERIFY2(error.isEmpty() ? checkError.isEmpty() : checkError.contains(error), qPrintable(checkError));
+    QVERIFY(!checked.isOpen()); // nothing ran
 }
 
 void TestDataset::sortKeepsCurrentRecord()
