@@ -48,6 +48,14 @@ void Dataset::setRowSelection(const QString &selectionSql, Rows rows)
     m_baseRowsKept = false;
 }
 
+void Dataset::presetSelection(std::shared_ptr<const Snapshot> rowids)
+{
+    if (isOpen())
+        throw DatabaseError(u"Impossible de modifier la requête de « %1 » : elle est ouverte."_s.arg(objectName()));
+    m_lastSelection = std::move(rowids);
+    m_baseRowsKept = false;
+}
+
 void Dataset::setRows(std::shared_ptr<const Snapshot> rows)
 {
     if (isOpen())

@@ -58,6 +58,10 @@ public:
     // so that one run of the document projection serves them all.
     enum class Rows { All, Grouped };
     void setRowSelection(const QString &selectionSql, Rows rows = Rows::All);
+    // The rowids the selection query gives, in its order, worked out by the
+    // caller (several lists' selections in one run): open() takes them
+    // instead of running the query, until the selection changes.
+    void presetSelection(std::shared_ptr<const Snapshot> rowids);
 
     // Shows rows the program made instead of running a query (the query,
     // row selection and sort order are dropped); open() then shows them.

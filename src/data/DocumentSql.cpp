@@ -62,12 +62,13 @@ QString selectList(const QStringList &columns)
     return out.join(u", "_s);
 }
 
-// The rowids of a list's documents in the list's order; ties keep the
-// file's order. The lookups play no part in the choice or the order.
-QString selection(const QString &condition)
+// The order of every document list; ties keep the file's order. The
+// lookups play no part in the choice or the order.
+const QString &listOrder()
 {
-    return u"SELECT RTableprincip.rowid FROM RTableprincip WHERE "_s + condition
-        + u" ORDER BY RTableprincip.TrieDoc, RTableprincip.AnnéeEdition DESC, RTableprincip.rowid"_s;
+    static const QString order =
+        u" ORDER BY RTableprincip.TrieDoc, RTableprincip.AnnéeEdition DESC, RTableprincip.rowid"_s;
+    return order;
 }
 
 } // namespace
@@ -130,14 +131,40 @@ QString documentProjection()
         + u" ORDER BY RTableprincip.rowid"_s;
 }
 
+QString documentListCondition(const QString &flagColumn)
+{
+    return u"(((RTableprincip."_s + flagColumn + u")=true)) and fiches<>true"_s;
+}
+
+QString dataSheetCondition()
+{
+    return u"fiches=true"_s;
+}
+
+QString selectionOf(const QString &condition)
+{
+    // The rowids of a list's documents in the list's order.
+    return u"SELECT RTableprincip.rowid FROM RTableprincip WHERE "_s + condition + listOrder();
+}
+
 QString documentListSelection(const QString &flagColumn)
 {
-    return selection(u"(((RTableprincip."_s + flagColumn + u")=true)) and fiches<>true"_s);
+    return selectionOf(documentListCondition(flagColumn));
 }
 
 QString dataSheetSelection()
 {
-    return selection(u"fiches=true"_s);
+    return selectionOf(dataSheetCondition());
+}
+
+QString selectionsInOneRun(const QStringList &conditions)
+{
+    // A condition's value is what WHERE would test: the row is picked where
+    // it is neither null nor zero.
+    QString sql = u"SELECT RTableprincip.rowid"_s;
+    for (const QString &condition : conditions)
+        sql += u", ("_s + condition + u')';
+    return sql + u" FROM RTableprincip"_s + listOrder();
 }
 
 QString typeList(const QString &flagColumn)

@@ -31,6 +31,14 @@ QString documentProjection();
 QString documentListSelection(const QString &flagColumn);
 // The data-sheet list: same shape, data sheets only.
 QString dataSheetSelection();
+// The conditions those selections apply, and the selection of a condition.
+QString documentListCondition(const QString &flagColumn);
+QString dataSheetCondition();
+QString selectionOf(const QString &condition);
+// Every document in the lists' order, its rowid first, then for each
+// condition its value on the document (true where that list's selection
+// picks it): all the lists' selections in one run.
+QString selectionsInOneRun(const QStringList &conditions);
 
 // Types and detailed types that at least one document flagged so uses.
 QString typeList(const QString &flagColumn);

@@ -73,6 +73,16 @@ std::shared_ptr<const Snapshot> Snapshot::fromValues(const QList<ColumnDecl> &co
     return snapshot;
 }
 
+std::shared_ptr<const Snapshot> Snapshot::fromIntegers(const QString &name, std::vector<qint64> values)
+{
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->m_pool = std::make_shared<StringPool>();
+    snapshot->m_rowCount = int(values.size());
+    snapshot->m_columns.push_back({name, FieldKind::Integer, true, {}, std::move(values), {}, {}});
+    snapshot->m_columns.back().nulls.assign(std::size_t(snapshot->m_rowCount), false);
+    return snapshot;
+}
+
 void Snapshot::appendCell(Column &column, sqlite3_stmt *statement, int index)
 {
     const int type = sqlite3_column_type(statement, index);

@@ -32,6 +32,8 @@ public:
     };
     static std::shared_ptr<const Snapshot> fromValues(const QList<ColumnDecl> &columns,
                                                       const QList<QVariantList> &rows);
+    // One integer column without nulls.
+    static std::shared_ptr<const Snapshot> fromIntegers(const QString &name, std::vector<qint64> values);
 
     int rowCount() const { return m_rowCount; }
     int columnCount() const { return int(m_columns.size()); }

@@ -2,10 +2,8 @@
 
 #include "DocumentQuery.h"
 #include "DocumentSql.h"
+#include "ListSelections.h"
 #include "RequiredSchema.h"
-
-#include <algorithm>
-#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -51,36 +49,36 @@ TdmR::TdmR(QObject *parent) : QObject(parent)
                          "RTableprincip ON RNatureDoc.codeNatureDoc = RTableprincip.NatureDoc WHERE "
                          "(((RTableprincip.ConceptionEtudes)=true)) GROUP BY RNatureDoc.NatureDoc, "
                          "RNatureDoc.codeNatureDoc"_s);
-    StprincipEx = declareList(u"StprincipEx"_s, DsStprincipEx, documentListSelection(u"ExigencesHabitabilité"_s));
-    StprincipCE = declareList(u"StprincipCE"_s, DsStprincipCE, documentListSelection(u"ConceptionEtudes"_s));
-    StprincipRE = declareList(u"StprincipRE"_s, DsStprincipRE, documentListSelection(u"Réalisation"_s));
-    StprincipLv = declareList(u"StprincipLv"_s, DsStprincipLv, documentListSelection(u"Livraison"_s));
+    StprincipEx = declareList(u"StprincipEx"_s, DsStprincipEx, documentListCondition(u"ExigencesHabitabilité"_s));
+    StprincipCE = declareList(u"StprincipCE"_s, DsStprincipCE, documentListCondition(u"ConceptionEtudes"_s));
+    StprincipRE = declareList(u"StprincipRE"_s, DsStprincipRE, documentListCondition(u"Réalisation"_s));
+    StprincipLv = declareList(u"StprincipLv"_s, DsStprincipLv, documentListCondition(u"Livraison"_s));
     STypeDoc = declare(u"STypeDoc"_s, DsSTypeDoc, typeList(u"ConceptionEtudes"_s));
     STypeDocDetail = declare(u"STypeDocDetail"_s, DsSTypeDocDetail, detailedTypeList(u"ConceptionEtudes"_s));
     IChapitres = declare(u"IChapitres"_s, DsIChapitres, chapters(u"In1"_s));
     InatureDoc = declare(u"InatureDoc"_s, DsInatureDoc, natures);
-    ItprincipMo = declareList(u"ItprincipMo"_s, DsItprincipMo, documentListSelection(u"MaitreOuvrage"_s));
-    ItprincipME = declareList(u"ItprincipME"_s, DsItprincipME, documentListSelection(u"MaitriseOeuvre"_s));
-    ItprincipCT = declareList(u"ItprincipCT"_s, DsItprincipCT, documentListSelection(u"ContrôleTechnique"_s));
-    ItprincipER = declareList(u"ItprincipER"_s, DsItprincipER, documentListSelection(u"EntrepriseRealisaition"_s));
+    ItprincipMo = declareList(u"ItprincipMo"_s, DsItprincipMo, documentListCondition(u"MaitreOuvrage"_s));
+    ItprincipME = declareList(u"ItprincipME"_s, DsItprincipME, documentListCondition(u"MaitriseOeuvre"_s));
+    ItprincipCT = declareList(u"ItprincipCT"_s, DsItprincipCT, documentListCondition(u"ContrôleTechnique"_s));
+    ItprincipER = declareList(u"ItprincipER"_s, DsItprincipER, documentListCondition(u"EntrepriseRealisaition"_s));
     ITypeDoc = declare(u"ITypeDoc"_s, DsITypeDoc, types);
     ITypeDocDetail = declare(u"ITypeDocDetail"_s, DsITypeDocDetail, details);
-    ItprincipLB = declareList(u"ItprincipLB"_s, DsItprincipLB, documentListSelection(u"Laboratoire"_s));
+    ItprincipLB = declareList(u"ItprincipLB"_s, DsItprincipLB, documentListCondition(u"Laboratoire"_s));
     NChapitres = declare(u"NChapitres"_s, DsNChapitres, chapters(u"Nn1"_s));
     NnatureDoc = declare(u"NnatureDoc"_s, DsNnatureDoc, natures);
-    NtprincipNv1 = declareList(u"NtprincipNv1"_s, DsNtprincipNv1, documentListSelection(u"NiveauDoc1"_s));
-    NtprincipNv2 = declareList(u"NtprincipNv2"_s, DsNtprincipNv2, documentListSelection(u"NiveauDoc2"_s));
-    NtprincipNv3 = declareList(u"NtprincipNv3"_s, DsNtprincipNv3, documentListSelection(u"NiveauDoc3"_s));
-    NtprincipNv4 = declareList(u"NtprincipNv4"_s, DsNtprincipNv4, documentListSelection(u"NiveauDoc4"_s));
+    NtprincipNv1 = declareList(u"NtprincipNv1"_s, DsNtprincipNv1, documentListCondition(u"NiveauDoc1"_s));
+    NtprincipNv2 = declareList(u"NtprincipNv2"_s, DsNtprincipNv2, documentListCondition(u"NiveauDoc2"_s));
+    NtprincipNv3 = declareList(u"NtprincipNv3"_s, DsNtprincipNv3, documentListCondition(u"NiveauDoc3"_s));
+    NtprincipNv4 = declareList(u"NtprincipNv4"_s, DsNtprincipNv4, documentListCondition(u"NiveauDoc4"_s));
     NTypeDoc = declare(u"NTypeDoc"_s, DsNTypeDoc, types);
     NTypeDocDetail = declare(u"NTypeDocDetail"_s, DsNTypeDocDetail, details);
     GQuery = declare(u"GQuery"_s, DsGQuery, {});
     selectDocuments(*GQuery, {}, {}, DocumentOrder::File);
     SQueryCount = declare(u"SQueryCount"_s, DsSQueryCount, countQuery({}));
     GQueryCount = declare(u"GQueryCount"_s, DsGQueryCount, countQuery({}));
-    NtprincipNvX = declareList(u"NtprincipNvX"_s, DsNtprincipNvX, documentListSelection(u"NiveauDocx"_s));
-    NtprincipNva = declareList(u"NtprincipNva"_s, DsNtprincipNva, documentListSelection(u"NiveauDoca"_s));
-    Ftprincipe = declareList(u"Ftprincipe"_s, DsFtprincipe, dataSheetSelection());
+    NtprincipNvX = declareList(u"NtprincipNvX"_s, DsNtprincipNvX, documentListCondition(u"NiveauDocx"_s));
+    NtprincipNva = declareList(u"NtprincipNva"_s, DsNtprincipNva, documentListCondition(u"NiveauDoca"_s));
+    Ftprincipe = declareList(u"Ftprincipe"_s, DsFtprincipe, dataSheetCondition());
 
 
     const QString code = u"codeTypeDoc"_s, lien = u"LienTypeDoc"_s, detail = u"TypeDocDétail"_s;
@@ -114,12 +112,29 @@ Dataset *TdmR::declare(const QString &name, DataSource *&source, const QString &
     return dataset;
 }
 
-Dataset *TdmR::declareList(const QString &name, DataSource *&source, const QString &selection)
+Dataset *TdmR::declareList(const QString &name, DataSource *&source, const QString &condition)
 {
     Dataset *list = declare(name, source, DocumentSql::documentProjection());
-    list->setRowSelection(selection, Dataset::Rows::Grouped);
+    list->setRowSelection(DocumentSql::selectionOf(condition), Dataset::Rows::Grouped);
     list->setDeclaredFields(DocumentSql::fullProjectionFields());
+    m_listConditions.append({list, condition});
     return list;
+}
+
+void TdmR::presetListSelections(const QList<const Dataset *> &unread)
+{
+    // The lists that open now get their selections from one run.
+    QList<Dataset *> lists;
+    QStringList conditions;
+    for (const auto &[list, condition] : std::as_const(m_listConditions)) {
+        if (!unread.contains(list)) {
+            lists.append(list);
+            conditions.append(condition);
+        }
+    }
+    const std::vector<std::shared_ptr<const Snapshot>> selections = listSelections(m_connection, conditions);
+    for (int i = 0; i < lists.size(); ++i)
+        lists[i]->presetSelection(selections[std::size_t(i)]);
 }
 
 void TdmR::openConnection(const QString &fileName)
@@ -138,10 +153,11 @@ void TdmR::create(const QString &fileName)
     // The party family and the nature lists are read by nothing: their
     // queries are only compiled, so that a table or column they name is
     // still required, and they run if something opens them later.
-    const Dataset *const unread[] = {SnatureDoc, IChapitres, InatureDoc, ItprincipMo, ItprincipME, ItprincipCT,
-                                     ItprincipER, ITypeDoc, ITypeDocDetail, ItprincipLB, NnatureDoc};
+    const QList<const Dataset *> unread = {SnatureDoc, IChapitres, InatureDoc, ItprincipMo, ItprincipME,
+                                           ItprincipCT, ItprincipER, ITypeDoc, ITypeDocDetail, ItprincipLB, NnatureDoc};
+    presetListSelections(unread);
     for (Dataset *dataset : std::as_const(m_datasets)) {
-        if (std::find(std::begin(unread), std::end(unread), dataset) != std::end(unread))
+        if (unread.contains(dataset))
             dataset->checkSql();
         else
             dataset->open();
