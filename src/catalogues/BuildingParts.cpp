@@ -79,10 +79,11 @@ public:
 
     void placeCurrentRecord()
     {
-        m_linkText = m_dataset.asString(m_link);
+        m_linkText.resize(0);
+        m_dataset.appendUtf8(m_link, m_linkText);
         documentCaption(m_caption, m_dataset, m_title, m_complement, m_linkText);
         if (!placeUnder(m_topLevel))
-            m_tree.append(m_runParent, m_caption, m_linkText);
+            m_tree.appendUtf8(m_runParent, m_caption, m_linkText);
     }
 
 private:
@@ -109,9 +110,9 @@ private:
             const TreeNode node = nodeOf(part);
             const auto &children = m_children[std::size_t(part)];
             if (children.empty()) {
-                m_tree.append(node, m_caption, m_linkText);
+                m_tree.appendUtf8(node, m_caption, m_linkText);
             } else if (!placeUnder(children)) {
-                m_tree.append(nodeOf(m_parts[std::size_t(part)].fallback), m_caption, m_linkText);
+                m_tree.appendUtf8(nodeOf(m_parts[std::size_t(part)].fallback), m_caption, m_linkText);
             }
         }
         return any;
@@ -126,7 +127,7 @@ private:
     std::vector<int> m_topLevel;
     std::vector<std::vector<int>> m_children = std::vector<std::vector<int>>(buildingParts().size());
     int m_title = 0, m_complement = 0, m_link = 0;
-    QString m_caption, m_linkText;
+    QByteArray m_caption, m_linkText; // UTF-8, their storage serving every document
 };
 
 } // namespace

@@ -55,15 +55,16 @@ void TdmR::CatalogueNiveau1niv()
             const int complement = documents->requireField(u"ComplIntituleDoc"_s);
             const int link = documents->requireField(u"LienDoc"_s);
             const TreeNode levelNode = tree->append(NoNode, NChapitres->asString(u"LibelleChamps"_s));
-            QString caption; // its storage serves every document
+            QByteArray caption, linkText; // UTF-8, their storage serving every document
             while (!NTypeDoc->eof()) {
                 const TreeNode typeNode = tree->append(levelNode, NTypeDoc->asString(u"TypeDoc"_s));
                 while (!NTypeDocDetail->eof()) {
                     const TreeNode detailNode = tree->append(typeNode, NTypeDocDetail->asString(u"TypeDocDétail"_s));
                     while (!documents->eof()) {
-                        const QString linkText = documents->asString(link);
+                        linkText.resize(0);
+                        documents->appendUtf8(link, linkText);
                         documentCaption(caption, *documents, title, complement, linkText);
-                        tree->append(detailNode, caption, linkText);
+                        tree->appendUtf8(detailNode, caption, linkText);
                         documents->next();
                     }
                     NTypeDocDetail->next();

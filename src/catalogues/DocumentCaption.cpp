@@ -2,17 +2,18 @@
 
 #include "Dataset.h"
 
-using namespace Qt::StringLiterals;
-
 namespace kelvane {
 
-void documentCaption(QString &caption, const Dataset &document, int title, int complement, const QString &link)
+void documentCaption(QByteArray &caption, const Dataset &document, int title, int complement, QByteArrayView link)
 {
     caption.resize(0);
-    document.appendString(title, caption);
-    document.appendString(complement, caption);
-    if (!link.isEmpty())
-        caption += u" ***** [ "_s + link + u" ] *****"_s;
+    document.appendUtf8(title, caption);
+    document.appendUtf8(complement, caption);
+    if (!link.isEmpty()) {
+        caption += " ***** [ ";
+        caption += link;
+        caption += " ] *****";
+    }
 }
 
 } // namespace kelvane

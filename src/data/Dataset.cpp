@@ -400,16 +400,16 @@ bool Dataset::asBoolean(int field) const
     return valueAt(m_pos, field).toBool();
 }
 
-void Dataset::appendString(int field, QString &out) const
+void Dataset::appendUtf8(int field, QByteArray &out) const
 {
     if (isEmpty())
         return;
     const int row = snapshotRow(m_pos);
     const int column = (*m_fields)[field].column;
     if (m_snapshot->kind(column) != FieldKind::Text)
-        out += m_snapshot->plainString(row, column);
+        out += m_snapshot->plainString(row, column).toUtf8();
     else if (!m_snapshot->isNull(row, column))
-        out += m_snapshot->pool().at(m_snapshot->textId(row, column));
+        out += m_snapshot->pool().utf8(m_snapshot->textId(row, column));
 }
 
 bool Dataset::isNull(const QString &field) const

@@ -102,8 +102,8 @@ public:
     // The same by field index (see requireField), for loops over many records.
     QString asString(int field) const { return isEmpty() ? QString() : plainStringAt(m_pos, field); }
     bool asBoolean(int field) const;
-    // Appends asString(field) to out, without a copy of a stored text.
-    void appendString(int field, QString &out) const;
+    // Appends asString(field) to out in UTF-8, straight from a stored text.
+    void appendUtf8(int field, QByteArray &out) const;
 
     // Any record of the current order (for views).
     QString plainStringAt(int position, int field) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -23,6 +24,11 @@ public:
     std::uint32_t intern(const char *utf8, int bytes);
     std::uint32_t intern(const QString &text);
     const QString &at(std::uint32_t id) const { return entry(id).text; }
+    QByteArrayView utf8(std::uint32_t id) const
+    {
+        const Entry &e = entry(id);
+        return QByteArrayView(e.utf8, qsizetype(e.bytes));
+    }
     std::uint32_t size() const { return m_size; }
 
 private:
