@@ -45,27 +45,33 @@ TreeNode CatalogueTreeModel::appendUtf8(TreeNode parent, QByteArrayView text, QB
 
 std::uint32_t CatalogueTreeModel::keepTexts(QByteArrayView text, QByteArrayView link)
 {
+    // Headings have no link: few, and mostly distinct.
+    if (!link.isEmpty()) {
+        if (const auto kept = m_keptLinks.find(TextPair{text, link}); kept != m_keptLinks.end())
+            return kept->at;
+    }
     const KeptText added{std::uint32_t(m_texts.size()), std::uint32_t(text.size()), std::uint32_t(link.size())};
     m_texts.append(text);
     m_texts.append(link);
-    if (link.isEmpty())
-        return added.at; // headings: few, and mostly distinct
-    const auto [kept, isNew] = m_keptLinks.insert(added);
-    if (!isNew)
-        m_texts.truncate(added.at);
-    return kept->at;
+    if (!link.isEmpty())
+        m_keptLinks.insert(added);
+    return added.at;
+}
+
+std::size_t CatalogueTreeModel::KeptTextHash::operator()(const TextPair &pair) const
+{
+    return qHashMulti(0, pair.text, pair.link);
 }
 
 std::size_t CatalogueTreeModel::KeptTextHash::operator()(const KeptText &kept) const
 {
-    return qHash(QByteArrayView(*texts).sliced(kept.at, kept.textSize + kept.linkSize)) ^ kept.textSize;
+    return (*this)(KeptTextEqual{texts}.pair(kept));
 }
 
-bool CatalogueTreeModel::KeptTextEqual::operator()(const KeptText &a, const KeptText &b) const
+CatalogueTreeModel::TextPair CatalogueTreeModel::KeptTextEqual::pair(const KeptText &kept) const
 {
     const QByteArrayView all(*texts);
-    return a.textSize == b.textSize && a.linkSize == b.linkSize
-        && all.sliced(a.at, a.textSize + a.linkSize) == all.sliced(b.at, b.textSize + b.linkSize);
+    return {all.sliced(kept.at, kept.textSize), all.sliced(kept.at + kept.textSize, kept.linkSize)};
 }
 
 QList<QByteArray> CatalogueTreeModel::freeze()

@@ -69,17 +69,32 @@ private:
     void thaw();
     std::uint32_t keepTexts(QByteArrayView text, QByteArrayView link);
 
-    // A caption and link already kept, by where they start in m_texts.
+    // A caption and link already kept, by where they start in m_texts; looked
+    // up by the bytes of a node being added (TextPair), so that a repeat
+    // costs no copy.
     struct KeptText {
         std::uint32_t at, textSize, linkSize;
     };
+    struct TextPair {
+        QByteArrayView text, link;
+    };
     struct KeptTextHash {
+        using is_transparent = void;
         const QByteArray *texts;
         std::size_t operator()(const KeptText &kept) const;
+        std::size_t operator()(const TextPair &pair) const;
     };
     struct KeptTextEqual {
+        using is_transparent = void;
         const QByteArray *texts;
-        bool operator()(const KeptText &a, const KeptText &b) const;
+        TextPair pair(const KeptText &kept) const;
+        static const TextPair &pair(const TextPair &pair) { return pair; }
+        template <typename A, typename B>
+        bool operator()(const A &a, const B &b) const
+        {
+            const TextPair x = pair(a), y = pair(b);
+            return x.text == y.text && x.link == y.link;
+        }
     };
 
     // While growing.
