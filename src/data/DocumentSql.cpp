@@ -105,9 +105,13 @@ QStringList gridProjection()
 
 QList<FieldDecl> fullProjectionFields()
 {
-    QList<FieldDecl> fields;
-    for (const QString &c : fullColumns())
-        fields.append({unqualified(c), kindOf(c)});
+    // Sixteen lists declare them: made once, shared.
+    static const QList<FieldDecl> fields = [] {
+        QList<FieldDecl> made;
+        for (const QString &c : fullColumns())
+            made.append({unqualified(c), kindOf(c)});
+        return made;
+    }();
     return fields;
 }
 
@@ -127,8 +131,9 @@ QList<FieldDecl> gridFields()
 
 QString documentProjection()
 {
-    return u"SELECT "_s + selectList(fullColumns()) + u", RTableprincip.rowid "_s + documentJoin()
-        + u" ORDER BY RTableprincip.rowid"_s;
+    static const QString projection = u"SELECT "_s + selectList(fullColumns()) + u", RTableprincip.rowid "_s
+        + documentJoin() + u" ORDER BY RTableprincip.rowid"_s;
+    return projection;
 }
 
 QString documentListCondition(const QString &flagColumn)
