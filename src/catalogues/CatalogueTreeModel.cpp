@@ -103,25 +103,29 @@ QList<QByteArray> CatalogueTreeModel::freeze()
     m_texts.squeeze(); // gathered by doubling: give the slack back before the tree is kept
     m_image = TreeImage(m_ownStructure, m_texts.constData());
     m_frozen = true;
-    m_nodes = {};
-    m_children = {};
-    m_topLevel = {};
-    decltype(m_keptLinks)(0, KeptTextHash{&m_texts}, KeptTextEqual{&m_texts}).swap(m_keptLinks);
+    releaseGrowing();
     return {m_ownStructure, m_texts};
 }
 
 void CatalogueTreeModel::adopt(QByteArrayView block, std::shared_ptr<const void> keeper)
 {
     beginResetModel();
-    m_nodes = {};
-    m_children = {};
-    m_topLevel = {};
-    m_texts = {};
+    releaseGrowing();
+    m_texts = QByteArray();
     m_ownStructure.clear();
     m_keeper = std::move(keeper);
     m_image = TreeImage(block);
     m_frozen = true;
     endResetModel();
+}
+
+void CatalogueTreeModel::releaseGrowing()
+{
+    // Assigning {} would keep the vectors' memory: they are replaced.
+    m_nodes = std::vector<TreeImage::Node>();
+    m_children = std::vector<std::vector<TreeNode>>();
+    m_topLevel = std::vector<TreeNode>();
+    decltype(m_keptLinks)(0, KeptTextHash{&m_texts}, KeptTextEqual{&m_texts}).swap(m_keptLinks);
 }
 
 void CatalogueTreeModel::thaw()

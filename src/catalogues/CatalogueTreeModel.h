@@ -67,6 +67,7 @@ private:
         return m_frozen ? m_image.node(node) : m_nodes[std::size_t(node)];
     }
     void thaw();
+    void releaseGrowing();
     std::uint32_t keepTexts(QByteArrayView text, QByteArrayView link);
 
     // A caption and link already kept, by where they start in m_texts; looked

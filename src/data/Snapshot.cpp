@@ -75,8 +75,10 @@ std::shared_ptr<const Snapshot> Snapshot::fromValues(const QList<ColumnDecl> &co
 
 std::shared_ptr<const Snapshot> Snapshot::fromIntegers(const QString &name, std::vector<qint64> values)
 {
+    // No text to keep: they all share one pool that nothing fills.
+    static const auto noTexts = std::make_shared<StringPool>();
     auto snapshot = std::make_shared<Snapshot>();
-    snapshot->m_pool = std::make_shared<StringPool>();
+    snapshot->m_pool = noTexts;
     snapshot->m_rowCount = int(values.size());
     snapshot->m_columns.push_back({name, FieldKind::Integer, true, {}, std::move(values), {}, {}});
     snapshot->m_columns.back().nulls.assign(std::size_t(snapshot->m_rowCount), false);
