@@ -13,8 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#define XXH_INLINE_ALL
 #include <xxhash.h>
+// The library picks the widest vector unit of the processor it runs on.
+#include <xxh_x86dispatch.h>
 
 using namespace Qt::StringLiterals;
 
@@ -71,6 +72,17 @@ const BuildId &buildId()
     return id;
 }
 
+// A running hash of pieces read one after the other.
+struct HashState {
+    struct Free {
+        void operator()(XXH3_state_t *state) const { XXH3_freeState(state); }
+    };
+    std::unique_ptr<XXH3_state_t, Free> state{XXH3_createState()};
+    HashState() { XXH3_64bits_reset(state.get()); }
+    void add(const void *data, std::size_t size) { XXH3_64bits_update(state.get(), data, size); }
+    std::uint64_t digest() const { return XXH3_64bits_digest(state.get()); }
+};
+
 std::uint64_t hashOf(const void *data, std::size_t size)
 {
     return XXH3_64bits(data, size);
@@ -83,8 +95,7 @@ bool StartupCache::keyOf(int databaseFd, FileKey *key)
     struct stat st{};
     if (::fstat(databaseFd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    XXH3_state_t state;
-    XXH3_64bits_reset(&state);
+    HashState hash;
     // Small enough to stay in the processor's cache between read and hash.
     std::vector<char> buffer;
     buffer.resize(std::size_t(1) << 18);
@@ -95,7 +106,7 @@ bool StartupCache::keyOf(int databaseFd, FileKey *key)
             return false;
         if (got == 0)
             break;
-        XXH3_64bits_update(&state, buffer.data(), std::size_t(got));
+        hash.add(buffer.data(), std::size_t(got));
         total += std::uint64_t(got);
     }
     if (total != std::uint64_t(st.st_size))
@@ -104,7 +115,7 @@ bool StartupCache::keyOf(int databaseFd, FileKey *key)
     key->mtimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     key->inode = std::uint64_t(st.st_ino);
     key->device = std::uint64_t(st.st_dev);
-    key->contentHash = XXH3_64bits_digest(&state);
+    key->contentHash = hash.digest();
     return true;
 }
 
@@ -212,14 +223,13 @@ bool StartupCache::write(const QString &databasePath, const FileKey &key,
     std::uint64_t offset = sizeof(Header);
     for (int i = 0; i < SectionCount; ++i) {
         offset = (offset + 15) & ~std::uint64_t(15); // SQLite pages and records read aligned
-        XXH3_state_t state;
-        XXH3_64bits_reset(&state);
+        HashState hash;
         std::uint64_t size = 0;
         for (const QByteArray &part : sections[std::size_t(i)]) {
-            XXH3_64bits_update(&state, part.constData(), std::size_t(part.size()));
+            hash.add(part.constData(), std::size_t(part.size()));
             size += std::uint64_t(part.size());
         }
-        h.sections[i] = {offset, size, XXH3_64bits_digest(&state)};
+        h.sections[i] = {offset, size, hash.digest()};
         offset += size;
     }
     h.headerHash = hashOf(&h, offsetof(Header, headerHash));

@@ -32,9 +32,9 @@ public:
     std::uint32_t size() const { return m_size; }
 
 private:
-    static constexpr int ChunkBits = 14;
+    static constexpr int ChunkBits = 11; // small: a pool that keeps little costs little
     static constexpr std::uint32_t ChunkSize = 1u << ChunkBits;
-    static constexpr std::size_t MaxChunks = 1u << 16;
+    static constexpr std::size_t MaxChunks = 1u << 19;
 
     struct Entry {
         QString text;
