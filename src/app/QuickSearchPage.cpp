@@ -108,6 +108,9 @@ void QuickSearchPage::setDocuments(const Connection &connection, const QString &
         if (m_grid->hasFocus())
             showPreview();
     });
+    // Words typed before the documents were read are answered now.
+    if (!m_query.isEmpty())
+        search(m_query);
 }
 
 void QuickSearchPage::startIndexing()

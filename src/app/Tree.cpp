@@ -551,7 +551,8 @@ void TArbre::FormShow()
     buildTrees();
     if (!treeError.isEmpty())
         showErrorBox(this, treeError);
-    startQuickSearch();
+    // The quick search reads every document: once the window is on screen.
+    AfterFirstPaint::schedule(this, [this] { startQuickSearch(); });
 }
 
 void TArbre::createQuickSearch()

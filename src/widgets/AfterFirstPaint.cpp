@@ -18,6 +18,16 @@ AfterFirstPaint::~AfterFirstPaint()
         m_widget->removeEventFilter(this);
 }
 
+void AfterFirstPaint::schedule(QWidget *widget, std::function<void()> work)
+{
+    auto *once = new AfterFirstPaint(widget, {});
+    once->setParent(widget);
+    once->m_work = [once, work = std::move(work)] {
+        work();
+        once->deleteLater();
+    };
+}
+
 bool AfterFirstPaint::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Paint && watched == m_widget) {

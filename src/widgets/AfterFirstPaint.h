@@ -19,6 +19,9 @@ public:
     AfterFirstPaint(QWidget *widget, std::function<void()> work);
     ~AfterFirstPaint() override;
 
+    // The same for as long as the widget lives, without an owner to keep.
+    static void schedule(QWidget *widget, std::function<void()> work);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void indexProgressShows();
     void typingShowsResults_data();
     void typingShowsResults();
+    void typedBeforeTheDocumentsAreRead();
     void ctrlFFocusesTheBox();
     void clickShowsPreview_data();
     void clickShowsPreview();
@@ -185,6 +186,19 @@ void TestQuickSearchPage::typingShowsResults()
     QCOMPARE(shownPages, pages);
     QCOMPARE(page()->countLabel()->text(), u"Document(s) trouvé(s) : %1"_s.arg(references.size()));
     QCOMPARE(page()->grid()->model()->rowCount(), references.size());
+}
+
+void TestQuickSearchPage::typedBeforeTheDocumentsAreRead()
+{
+    // The window reads the documents once it is on screen: what was typed
+    // before is answered as soon as they are there.
+    QuickSearchPage early;
+    early.search(u"granulats"_s);
+    QVERIFY(!early.results());
+    early.setDocuments(dmR->ConnexionBD(), m_database->folder());
+    QVERIFY(early.results());
+    QCOMPARE(early.results()->recordCount(), 1);
+    QCOMPARE(early.results()->plainStringAt(0, early.results()->fieldIndex(u"Réfdoc"_s)), u"XP P18-545"_s);
 }
 
 void TestQuickSearchPage::ctrlFFocusesTheBox()
