@@ -14,7 +14,7 @@
 // presses "Valider" from the keyboard as a user would (XTest), after waiting
 // as long as a reader would take (--read MS, default 1000), and "main page"
 // is the time from that key press to the first paint of the main window.
-// The program is then ended; peak memory is wait4's ru_maxrss.
+// The program is then ended (SIGTERM); peak memory is wait4's ru_maxrss.
 #include "ProcessTiming.h"
 
 #include <QByteArray>
@@ -193,8 +193,15 @@ struct WindowRun {
     long peakKb = 0;
 };
 
+bool hasStartupCache(const QString &cacheHome)
+{
+    return !QDir(cacheHome + u"/kelvane"_s).entryList({u"*.startup"_s}, QDir::Files).isEmpty();
+}
+
+// With keepCache, the program is ended only once its start-up cache, written
+// in the background after the trees, is on disk.
 WindowRun runWindow(Screen &screen, const QString &program, const QString &folder, const QString &cacheHome,
-                    const QString &configHome, int readMs)
+                    const QString &configHome, int readMs, bool keepCache = false)
 {
     WindowRun run;
     screen.forget();
@@ -213,6 +220,8 @@ WindowRun runWindow(Screen &screen, const QString &program, const QString &folde
         if (mainAt >= 0)
             run.mainPage = mainAt - pressed;
     }
+    for (const double until = now() + 30000; keepCache && !hasStartupCache(cacheHome) && now() < until;)
+        screen.waitForPaint("", now() + 50);
     ::kill(pid, SIGTERM);
     run.peakKb = finish(pid, started).peakKb;
     return run;
@@ -237,7 +246,7 @@ bool benchSize(Screen &screen, int size, int runs, int readMs, const QString &bi
                 double(QFileInfo(file).size()) / 1048576.0, runs, readMs);
     std::fflush(stdout);
     // Fills the warm cache (and the page cache of the file).
-    if (runWindow(screen, program, folder, warmCache, config, 0).mainPage < 0) {
+    if (runWindow(screen, program, folder, warmCache, config, 0, true).mainPage < 0 || !hasStartupCache(warmCache)) {
         std::fprintf(stderr, "the window did not show (is an X server running?)\n");
         return false;
     }
