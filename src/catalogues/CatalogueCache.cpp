@@ -30,7 +30,7 @@ bool TdmR::openCachedCatalogues(const QString &fileName)
     return true;
 }
 
-bool TdmR::replayCachedTree(int section, CatalogueTreeModel *tree)
+bool TdmR::showCachedTree(int section, CatalogueTreeModel *tree)
 {
     const QByteArrayView block = cachedTree(m_connection, section);
     if (block.isNull())

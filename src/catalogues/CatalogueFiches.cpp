@@ -8,7 +8,7 @@ namespace kelvane {
 // the top level of the tree.
 void TdmR::CatalogueFiches1niv()
 {
-    if (replayCachedTree(StartupCache::TreeFiches, m_treeFiches))
+    if (showCachedTree(StartupCache::TreeFiches, m_treeFiches))
         return;
     TreeRecorder recorder(m_treeFiches);
     recorder.clear();

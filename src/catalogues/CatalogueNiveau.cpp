@@ -16,7 +16,7 @@ void TdmR::CatalogueNiveau1niv()
         {u"NiveauDoc1"_s, NtprincipNv1}, {u"NiveauDoc2"_s, NtprincipNv2}, {u"NiveauDoc3"_s, NtprincipNv3},
         {u"NiveauDoc4"_s, NtprincipNv4}, {u"NiveauDoca"_s, NtprincipNva}, {u"NiveauDocx"_s, NtprincipNvX},
     };
-    if (replayCachedTree(StartupCache::TreeNiveau, m_treeNiveau))
+    if (showCachedTree(StartupCache::TreeNiveau, m_treeNiveau))
         return;
     TreeRecorder recorder(m_treeNiveau);
     TreeSink *tree = &recorder;

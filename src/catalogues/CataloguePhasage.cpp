@@ -19,7 +19,7 @@ void TdmR::cataloguePhasage1niv()
         {u"Réalisation"_s, StprincipRE},
         {u"Livraison"_s, StprincipLv},
     };
-    if (replayCachedTree(StartupCache::TreePhasage, m_treePhasage))
+    if (showCachedTree(StartupCache::TreePhasage, m_treePhasage))
         return;
     TreeRecorder recorder(m_treePhasage);
     TreeSink *tree = &recorder;

@@ -15,9 +15,9 @@ public:
     virtual ~TreeSink() = default;
     virtual void clear() = 0;
     virtual TreeNode append(TreeNode parent, const QString &text, const QString &link = {}) = 0;
-    // The same with the text and link already in UTF-8 (as a tree read back
-    // from the start-up cache has them): a tree that keeps bytes takes them
-    // as they are.
+    // The same with the text and link already in UTF-8 (as the builders make
+    // document captions from the stored texts): a tree that keeps bytes takes
+    // them as they are.
     virtual TreeNode appendUtf8(TreeNode parent, QByteArrayView text, QByteArrayView link)
     {
         return append(parent, QString::fromUtf8(text), QString::fromUtf8(link));

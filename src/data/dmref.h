@@ -91,7 +91,7 @@ private:
     Dataset *declare(const QString &name, DataSource *&source, const QString &sql);
     Dataset *declareList(const QString &name, DataSource *&source, const QString &condition);
     void presetListSelections(const QList<const Dataset *> &unread);
-    bool replayCachedTree(int section, CatalogueTreeModel *tree);
+    bool showCachedTree(int section, CatalogueTreeModel *tree);
     void keepBuiltTree(int section, const QList<QByteArray> &parts);
 
     Connection m_connection;
