@@ -117,12 +117,33 @@ Measure exportFiveTables(const QString &mdbExport, const QString &file, const QS
     return total;
 }
 
-bool writeGenerated(int size, const QString &file)
+QString writeGenerated(int size, const QString &folder, int runs)
 {
     // A child's peak memory starts from what its parent holds when it forks.
     const QString self = QFileInfo(u"/proc/self/exe"_s).symLinkTarget();
-    const QString folder = QFileInfo(file).absolutePath();
-    return runProcess({self, u"--write"_s, QString::number(size), file}, folder, u"/dev/null"_s, folder).ok;
+    const QString file = folder + u"/Referentiel.mdb"_s;
+    if (!runProcess({self, u"--write"_s, QString::number(size), file}, folder, u"/dev/null"_s, folder).ok) {
+        std::fprintf(stderr, "cannot write a database of %d documents\n", size);
+        return {};
+    }
+    std::printf("== %d documents, file %.1f MB, %d interleaved runs\n", size,
+                double(QFileInfo(file).size()) / 1048576.0, runs);
+    std::fflush(stdout);
+    return file;
+}
+
+void printHeading(int width)
+{
+    std::printf("%-*s %12s %8s %12s\n", width, "(median time, ratio, peak memory)", "time", "ratio", "peak");
+}
+
+void printLine(int width, const char *what, const Series &series, double referenceMs)
+{
+    const double ms = median(series.ms);
+    std::printf("%-*s %9.0f ms %7.2fx", width, what, ms, ms / referenceMs);
+    if (series.peakKb > 0)
+        std::printf(" %9.1f MB", double(series.peakKb) / 1024.0);
+    std::printf("\n");
 }
 
 bool handleWriteRequest(int argc, char **argv, int *exitCode)

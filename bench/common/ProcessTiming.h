@@ -45,9 +45,15 @@ QString findMdbExport();
 // timed as one.
 Measure exportFiveTables(const QString &mdbExport, const QString &file, const QString &output);
 
-// Writes a generated database of that many documents through a child
-// process, so that this process stays small.
-bool writeGenerated(int size, const QString &file);
+// Writes a generated Referentiel.mdb of that many documents in the folder,
+// through a child process so that this process stays small, and prints the
+// heading of its figures; the file's path, or empty (said on stderr).
+QString writeGenerated(int size, const QString &folder, int runs);
+
+// One line of figures: median time, its ratio to the reference median and,
+// when known, the peak memory; the heading first.
+void printHeading(int width);
+void printLine(int width, const char *what, const Series &series, double referenceMs);
 // The child side: call first thing in main; true when it handled the call.
 bool handleWriteRequest(int argc, char **argv, int *exitCode);
 

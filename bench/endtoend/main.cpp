@@ -45,11 +45,9 @@ bool benchSize(int size, int runs, const QString &bin, const QString &mdbExport)
 {
     QTemporaryDir dir;
     const QString folder = dir.path();
-    const QString file = dir.filePath(u"Referentiel.mdb"_s);
-    if (!writeGenerated(size, file)) {
-        std::fprintf(stderr, "cannot write a database of %d documents\n", size);
+    const QString file = writeGenerated(size, folder, runs);
+    if (file.isEmpty())
         return false;
-    }
     const QString query = bin + u"/kelvane-query"_s;
     const QString warmCache = dir.filePath(u"cache-warm"_s);
     const QString coldCache = dir.filePath(u"cache-cold"_s);
@@ -57,10 +55,6 @@ bool benchSize(int size, int runs, const QString &bin, const QString &mdbExport)
     const QString firstOut = dir.filePath(u"first.txt"_s);
     const QString secondOut = dir.filePath(u"second.txt"_s);
     QDir().mkpath(warmCache);
-
-    std::printf("== %d documents, file %.1f MB, %d interleaved runs\n", size,
-                double(QFileInfo(file).size()) / 1048576.0, runs);
-    std::fflush(stdout);
 
     // One start to fill the warm cache (and the page cache of the file).
     if (!runProcess({query, u"trees"_s}, folder, firstOut, warmCache).ok) {
@@ -96,15 +90,12 @@ bool benchSize(int size, int runs, const QString &bin, const QString &mdbExport)
         reader.add(runProcess({bin + u"/kelvane-mdbreader"_s, file}, folder, u"/dev/null"_s, warmCache));
 
     const double base = median(exported.ms);
-    auto line = [&](const char *what, const Series &s) {
-        std::printf("%-44s %9.0f ms %7.2fx %9.1f MB\n", what, median(s.ms), median(s.ms) / base,
-                    double(s.peakKb) / 1024.0);
-    };
-    std::printf("%-44s %12s %8s %12s\n", "process (median time, ratio, peak memory)", "time", "ratio", "peak");
-    line("mdb-export of the five tables", exported);
-    line("kelvane-query trees, first start", first);
-    line("kelvane-query trees, second start (cache)", second);
-    line("  of which: reader process alone", reader);
+    constexpr int Width = 44;
+    printHeading(Width);
+    printLine(Width, "mdb-export of the five tables", exported, base);
+    printLine(Width, "kelvane-query trees, first start", first, base);
+    printLine(Width, "kelvane-query trees, second start (cache)", second, base);
+    printLine(Width, "  of which: reader process alone", reader, base);
     std::printf("first and second start outputs %s\n", same ? "identical" : "DIFFER");
     std::fflush(stdout);
     return same;

@@ -231,28 +231,24 @@ bool benchSize(Screen &screen, int size, int runs, int readMs, const QString &bi
 {
     QTemporaryDir dir;
     const QString folder = dir.path();
-    const QString file = dir.filePath(u"Referentiel.mdb"_s);
-    if (!writeGenerated(size, file)) {
-        std::fprintf(stderr, "cannot write a database of %d documents\n", size);
+    const QString file = writeGenerated(size, folder, runs);
+    if (file.isEmpty())
         return false;
-    }
     const QString program = bin + u"/kelvane"_s;
     const QString warmCache = dir.filePath(u"cache-warm"_s);
     const QString coldCache = dir.filePath(u"cache-cold"_s);
     const QString config = dir.filePath(u"config"_s);
     const QString exportOut = dir.filePath(u"export.txt"_s);
     QDir().mkpath(warmCache);
-    std::printf("== %d documents, file %.1f MB, %d interleaved runs, %d ms to read the terms\n", size,
-                double(QFileInfo(file).size()) / 1048576.0, runs, readMs);
-    std::fflush(stdout);
+    std::printf("%d ms to read the terms\n", readMs);
     // Fills the warm cache (and the page cache of the file).
     if (runWindow(screen, program, folder, warmCache, config, 0, true).mainPage < 0 || !hasStartupCache(warmCache)) {
         std::fprintf(stderr, "the window did not show (is an X server running?)\n");
         return false;
     }
 
+    // The peak of a start goes with its main-page series.
     Series exported, firstTerms, firstMain, secondTerms, secondMain;
-    long firstPeak = 0, secondPeak = 0;
     for (int run = 0; run < runs; ++run) {
         for (int step = 0; step < 3; ++step) {
             switch ((run + step) % 3) {
@@ -264,33 +260,26 @@ bool benchSize(Screen &screen, int size, int runs, int readMs, const QString &bi
                 QDir().mkpath(coldCache);
                 const WindowRun w = runWindow(screen, program, folder, coldCache, config, readMs);
                 firstTerms.add({w.terms, 0, w.terms >= 0});
-                firstMain.add({w.mainPage, 0, w.mainPage >= 0});
-                firstPeak = std::max(firstPeak, w.peakKb);
+                firstMain.add({w.mainPage, w.peakKb, w.mainPage >= 0});
                 break;
             }
             case 2: {
                 const WindowRun w = runWindow(screen, program, folder, warmCache, config, readMs);
                 secondTerms.add({w.terms, 0, w.terms >= 0});
-                secondMain.add({w.mainPage, 0, w.mainPage >= 0});
-                secondPeak = std::max(secondPeak, w.peakKb);
+                secondMain.add({w.mainPage, w.peakKb, w.mainPage >= 0});
                 break;
             }
             }
         }
     }
     const double base = median(exported.ms);
-    auto line = [&](const char *what, const Series &s, long peakKb) {
-        std::printf("%-48s %9.0f ms %7.2fx", what, median(s.ms), median(s.ms) / base);
-        if (peakKb > 0)
-            std::printf(" %9.1f MB", double(peakKb) / 1024.0);
-        std::printf("\n");
-    };
-    std::printf("%-48s %12s %8s %12s\n", "(median time, ratio, peak memory)", "time", "ratio", "peak");
-    line("mdb-export of the five tables", exported, exported.peakKb);
-    line("kelvane first start: to the terms dialog", firstTerms, 0);
-    line("kelvane first start: Valider to the main page", firstMain, firstPeak);
-    line("kelvane second start: to the terms dialog", secondTerms, 0);
-    line("kelvane second start: Valider to the main page", secondMain, secondPeak);
+    constexpr int Width = 48;
+    printHeading(Width);
+    printLine(Width, "mdb-export of the five tables", exported, base);
+    printLine(Width, "kelvane first start: to the terms dialog", firstTerms, base);
+    printLine(Width, "kelvane first start: Valider to the main page", firstMain, base);
+    printLine(Width, "kelvane second start: to the terms dialog", secondTerms, base);
+    printLine(Width, "kelvane second start: Valider to the main page", secondMain, base);
     std::fflush(stdout);
     const auto failed = [](const Series &s) { return std::count(s.ms.begin(), s.ms.end(), -1.0) > 0; };
     return !failed(firstTerms) && !failed(firstMain) && !failed(secondTerms) && !failed(secondMain);

@@ -152,16 +152,6 @@ QString selectionOf(const QString &condition)
     return u"SELECT RTableprincip.rowid FROM RTableprincip WHERE "_s + condition + listOrder();
 }
 
-QString documentListSelection(const QString &flagColumn)
-{
-    return selectionOf(documentListCondition(flagColumn));
-}
-
-QString dataSheetSelection()
-{
-    return selectionOf(dataSheetCondition());
-}
-
 QString selectionsInOneRun(const QStringList &conditions)
 {
     // A condition's value is what WHERE would test: the row is picked where

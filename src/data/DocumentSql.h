@@ -28,10 +28,8 @@ QList<FieldDecl> gridFields();
 // Dataset::setRowSelection): the projection of every document, shared by
 // all the lists, and the selection of the list's documents in order.
 QString documentProjection();
-QString documentListSelection(const QString &flagColumn);
-// The data-sheet list: same shape, data sheets only.
-QString dataSheetSelection();
-// The conditions those selections apply, and the selection of a condition.
+// What picks a list's documents (the data-sheet list: data sheets only),
+// and the selection of a condition.
 QString documentListCondition(const QString &flagColumn);
 QString dataSheetCondition();
 QString selectionOf(const QString &condition);

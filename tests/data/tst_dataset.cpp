@@ -127,7 +127,7 @@ void TestDataset::masterDetailFollowsEveryMove()
     DataSource source(nullptr, &master);
     Dataset &detail = *module.NtprincipNv2;
     detail.close();
-    detail.setRowSelection(DocumentSql::documentListSelection(u"NiveauDoc1"_s));
+    detail.setRowSelection(DocumentSql::selectionOf(DocumentSql::documentListCondition(u"NiveauDoc1"_s)));
     detail.setMasterLink(&source, u"TypeDocDétail"_s, u"TypeDocDétail"_s);
     detail.open();
     QVERIFY(detail.isEmpty()); // master closed: nothing matches
@@ -202,10 +202,12 @@ void TestDataset::checkedQueryFailsLikeOpening_data()
     QTest::addColumn<QString>("error"); // empty: compiles
     QTest::newRow("query") << u"SELECT CodeDoc, Absente FROM RTableprincip"_s << QString() << u"Absente"_s;
     QTest::newRow("row selection") << DocumentSql::documentProjection()
-                                   << DocumentSql::documentListSelection(u"Absente"_s) << u"Absente"_s;
+                                   << DocumentSql::selectionOf(DocumentSql::documentListCondition(u"Absente"_s))
+                                   << u"Absente"_s;
     QTest::newRow("table") << u"SELECT * FROM RAbsente"_s << QString() << u"RAbsente"_s;
     QTest::newRow("document list") << DocumentSql::documentProjection()
-                                   << DocumentSql::documentListSelection(u"Laboratoire"_s) << QString();
+                                   << DocumentSql::selectionOf(DocumentSql::documentListCondition(u"Laboratoire"_s))
+                                   << QString();
 }
 
 void TestDataset::checkedQueryFailsLikeOpening()
