@@ -4,6 +4,9 @@
 #include "MdbImport.h"
 #include "Snapshot.h"
 #include "UnicodeLike.h"
+#include "UntrustedImage.h"
+
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +28,31 @@ QStringList columnsIn(sqlite3 *db, const QString &table)
     while (sqlite3_step(raw) == SQLITE_ROW)
         names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(raw, 0)));
     return names;
+}
+
+void bindParameters(sqlite3_stmt *statement, const QVariantList &parameters)
+{
+    for (int i = 0; i < parameters.size(); ++i) {
+        const QVariant &v = parameters[i];
+        const int index = i + 1;
+        if (v.isNull()) {
+            sqlite3_bind_null(statement, index);
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
+                   || v.typeId() == QMetaType::Bool) {
+            sqlite3_bind_int64(statement, index, v.toLongLong());
+        } else {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+    }
+}
+
+QString runKey(const QString &sql, const QVariantList &parameters)
+{
+    QString key = sql;
+    for (const QVariant &p : parameters)
+        key += QChar(0) + QString::number(p.typeId()) + QChar(1) + p.toString();
+    return key;
 }
 
 } // namespace
@@ -56,6 +84,9 @@ void Connection::importFile() const
         throw DatabaseError(imported.error);
     registerUnicodeLike(imported.db.get());
     m_db = std::move(imported.db);
+    // Before the indexes: the rows read ahead come from a copy taken now,
+    // while the indexes are made here.
+    startReadAhead();
     for (const QByteArray &sql : lookupIndexes(m_db.get()))
         sqlite3_exec(m_db.get(), sql.constData(), nullptr, nullptr, nullptr);
 }
@@ -81,7 +112,34 @@ void Connection::makeCopyReady() const
     }
 }
 
-QList<QByteArray> Connection::lookupIndexes(sqlite3 *db)
+void Connection::startReadAhead() const
+{
+    sqlite3_int64 size = 0;
+    unsigned char *bytes = sqlite3_serialize(m_db.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+    if (!bytes)
+        return; // the queries run when asked
+    const bool readOnly = sqlite3_db_readonly(m_db.get(), "main") == 1;
+    for (const QString &sql : m_readAheadQueries) {
+        const QString key = runKey(sql, {});
+        if (m_readAhead.contains(key))
+            continue;
+        // A copy that never changes is shared; one still to be indexed is
+        // copied, and the copy gets the indexes the query plans with.
+        SqliteDb view;
+        if (readOnly) {
+            view = openUntrustedImage(bytes, size, SQLITE_DESERIALIZE_READONLY);
+        } else if (auto *copy = static_cast<unsigned char *>(sqlite3_malloc64(sqlite3_uint64(size)))) {
+            std::memcpy(copy, bytes, std::size_t(size));
+            view = openUntrustedImage(copy, size, SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+            for (const QByteArray &index : codeIndexes(view.get()))
+                sqlite3_exec(view.get(), index.constData(), nullptr, nullptr, nullptr);
+        }
+        if (view)
+            m_readAhead.emplace(key, std::make_unique<ReadAhead>(std::move(view), sql, m_pool));
+    }
+}
+
+QList<QByteArray> Connection::codeIndexes(sqlite3 *db)
 {
     QList<QByteArray> statements;
     // Every document query joins the lookup tables on their codes. Indexes
@@ -94,6 +152,12 @@ QList<QByteArray> Connection::lookupIndexes(sqlite3 *db)
         if (columnsIn(db, table).contains(column))
             statements << u"CREATE INDEX \"%1_%2\" ON \"%1\" (\"%2\")"_s.arg(table, column).toUtf8();
     }
+    return statements;
+}
+
+QList<QByteArray> Connection::lookupIndexes(sqlite3 *db)
+{
+    QList<QByteArray> statements = codeIndexes(db);
     // The catalogue lists and document lists choose documents by a flag and
     // their type, detailed type and order keys: a narrow index holding just
     // those spares the engine a walk through the wide document rows.
@@ -124,43 +188,21 @@ SqliteStatement Connection::prepare(const QString &sql) const
     return SqliteStatement(raw);
 }
 
-namespace {
-
-void bindParameters(sqlite3_stmt *statement, const QVariantList &parameters)
-{
-    for (int i = 0; i < parameters.size(); ++i) {
-        const QVariant &v = parameters[i];
-        const int index = i + 1;
-        if (v.isNull()) {
-            sqlite3_bind_null(statement, index);
-        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
-                   || v.typeId() == QMetaType::Bool) {
-            sqlite3_bind_int64(statement, index, v.toLongLong());
-        } else {
-            const QByteArray text = v.toString().toUtf8();
-            sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        }
-    }
-}
-
-QString runKey(const QString &sql, const QVariantList &parameters)
-{
-    QString key = sql;
-    for (const QVariant &p : parameters)
-        key += QChar(0) + QString::number(p.typeId()) + QChar(1) + p.toString();
-    return key;
-}
-
-} // namespace
-
 std::shared_ptr<const Snapshot> Connection::run(const QString &sql, const QVariantList &parameters) const
 {
     const QString key = runKey(sql, parameters);
     if (auto shared = m_runs.value(key).lock())
         return shared;
-    SqliteStatement statement = prepare(sql);
-    bindParameters(statement.get(), parameters);
-    std::shared_ptr<const Snapshot> snapshot = Snapshot::read(statement.get(), m_pool);
+    std::shared_ptr<const Snapshot> snapshot;
+    if (auto ahead = m_readAhead.find(key); ahead != m_readAhead.end()) {
+        const std::unique_ptr<ReadAhead> taken = std::move(ahead->second);
+        m_readAhead.erase(ahead);
+        snapshot = taken->take();
+    } else {
+        SqliteStatement statement = prepare(sql);
+        bindParameters(statement.get(), parameters);
+        snapshot = Snapshot::read(statement.get(), m_pool);
+    }
     // Every search adds a query text: forget those whose rows are gone.
     m_runs.removeIf([](const auto &run) { return run.value().expired(); });
     m_runs.insert(key, snapshot);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReadAhead.h"
 #include "SharedFileLock.h"
 #include "Sqlite.h"
 #include "StartupCache.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <memory>
 #include <thread>
+#include <unordered_map>
 
 namespace kelvane {
 
@@ -28,6 +30,11 @@ public:
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
+
+    // Queries whose rows are read as soon as the copy is ready, each on a
+    // thread of its own, while this one goes on; run() then takes them.
+    // Before open().
+    void setReadAhead(const QStringList &queries) { m_readAheadQueries = queries; }
 
     // Throws DatabaseError with the French text for the user. With a valid
     // start-up cache nothing more is read: the copy is made ready on first use.
@@ -55,8 +62,11 @@ public:
     void waitForStartupCache();
 
 private:
-    // The indexes made on a copy once it is loaded, as statements.
+    // The indexes made on a copy once it is loaded, as statements: those
+    // on the lookup tables' codes, then all of them.
+    static QList<QByteArray> codeIndexes(sqlite3 *db);
     static QList<QByteArray> lookupIndexes(sqlite3 *db);
+    void startReadAhead() const;
     bool findCache(const QString &fileName);
     void makeCopyReady() const;
     void importFile() const;
@@ -70,6 +80,8 @@ private:
     mutable SqliteDb m_db;
     std::shared_ptr<StringPool> m_pool;
     mutable QHash<QString, std::weak_ptr<const Snapshot>> m_runs;
+    QStringList m_readAheadQueries;
+    mutable std::unordered_map<QString, std::unique_ptr<ReadAhead>> m_readAhead; // before the copy goes
     std::jthread m_cacheWriter; // last: joined before the copy it reads goes away
 };
 

@@ -32,6 +32,7 @@ bool Connection::openCachedCopy() const
         return false;
     registerUnicodeLike(db.get());
     m_db = std::move(db);
+    startReadAhead();
     return true;
 }
 

@@ -38,6 +38,7 @@ std::unordered_map<std::uint32_t, std::uint32_t> textRanks(const Snapshot &snaps
 
     struct Entry {
         QString key;
+        QString text;
         std::uint32_t id;
     };
     std::vector<Entry> entries;
@@ -45,22 +46,20 @@ std::unordered_map<std::uint32_t, std::uint32_t> textRanks(const Snapshot &snaps
     for (std::uint32_t id : ids) {
         if (id == StringPool::NullId)
             continue;
-        const QString &text = snapshot.pool().at(id);
-        entries.push_back({dictionary ? dictionaryKey(text) : text, id});
+        const QString text = snapshot.pool().at(id);
+        entries.push_back({dictionary ? dictionaryKey(text) : text, text, id});
     }
-    const StringPool &pool = snapshot.pool();
-    std::sort(entries.begin(), entries.end(), [&pool](const Entry &a, const Entry &b) {
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
         if (const int c = QString::compare(a.key, b.key); c != 0)
             return c < 0;
-        return QString::compare(pool.at(a.id), pool.at(b.id)) < 0;
+        return QString::compare(a.text, b.text) < 0;
     });
     std::unordered_map<std::uint32_t, std::uint32_t> ranks;
     ranks.reserve(entries.size() + 1);
     ranks.emplace(StringPool::NullId, 0);
     std::uint32_t rank = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i == 0 || entries[i].key != entries[i - 1].key
-            || pool.at(entries[i].id) != pool.at(entries[i - 1].id))
+        if (i == 0 || entries[i].key != entries[i - 1].key || entries[i].text != entries[i - 1].text)
             ++rank;
         ranks.emplace(entries[i].id, rank);
     }

@@ -61,6 +61,7 @@ std::uint32_t StringPool::intern(const char *utf8, int bytes)
 {
     const auto size = std::uint32_t(bytes);
     const auto hash = std::uint32_t(XXH3_64bits(utf8, size));
+    const std::lock_guard lock(m_mutex);
     const std::size_t mask = m_slots.size() - 1;
     std::size_t i = hash & mask;
     for (; m_slots[i].id != NullId; i = (i + 1) & mask) {
@@ -78,7 +79,6 @@ std::uint32_t StringPool::intern(const char *utf8, int bytes)
         m_chunks.push_back(std::make_unique<Entry[]>(ChunkSize));
     }
     Entry &added = m_chunks[id >> ChunkBits][id & (ChunkSize - 1)];
-    added.text = QString::fromUtf8(utf8, bytes);
     added.utf8 = keep(utf8, size);
     added.bytes = size;
     m_slots[i] = {hash, id};

@@ -5,14 +5,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace kelvane {
 
-// Every distinct text read from the database is kept once; rows hold 32-bit
-// ids. Equal texts have equal ids, so master/detail links compare ids.
-// Interning happens only on the thread that opens datasets; any thread may
-// read an id it was handed, because stored strings never move.
+// Every distinct text read from the database is kept once, in UTF-8; rows
+// hold 32-bit ids. Equal texts have equal ids, so master/detail links compare
+// ids. A QString is made only when one is asked for: most texts of a large
+// reference are never shown. Any thread may intern (the rows of the
+// documents are read on a thread of their own while others are read), and
+// any thread may read an id it was handed, because stored texts never move.
 class StringPool {
 public:
     static constexpr std::uint32_t NullId = 0;
@@ -23,7 +26,11 @@ public:
 
     std::uint32_t intern(const char *utf8, int bytes);
     std::uint32_t intern(const QString &text);
-    const QString &at(std::uint32_t id) const { return entry(id).text; }
+    QString at(std::uint32_t id) const
+    {
+        const Entry &e = entry(id);
+        return QString::fromUtf8(e.utf8, qsizetype(e.bytes));
+    }
     QByteArrayView utf8(std::uint32_t id) const
     {
         const Entry &e = entry(id);
@@ -37,7 +44,6 @@ private:
     static constexpr std::size_t MaxChunks = 1u << 19;
 
     struct Entry {
-        QString text;
         const char *utf8 = nullptr; // the bytes it was interned from
         std::uint32_t bytes = 0;
     };
@@ -59,6 +65,7 @@ private:
     std::size_t m_blockLeft = 0;
     char *m_blockNext = nullptr;
     std::vector<Slot> m_slots; // a power of two, at most three quarters full
+    std::mutex m_mutex;        // guards interning, not reading
 };
 
 } // namespace kelvane

@@ -31,6 +31,8 @@ TdmR::TdmR(QObject *parent) : QObject(parent)
 {
     setObjectName(u"dmR"_s);
     using namespace DocumentSql;
+    // Every document list and result list shows rows of this one query.
+    m_connection.setReadAhead({documentProjection()});
     const QString natures = u"select * from RNatureDoc"_s;
     const QString types = u"select * from RTypeDoc"_s;
     const QString details = u"select * from RTypeDocDétail"_s;
