@@ -1,5 +1,9 @@
 #include "CatalogueTreeModel.h"
 
+#include <xxhash.h>
+
+#include <cstring>
+
 namespace kelvane {
 
 CatalogueTreeModel::CatalogueTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
@@ -12,7 +16,8 @@ void CatalogueTreeModel::clear()
     m_nodes.clear();
     m_children.clear();
     m_topLevel.clear();
-    m_keptLinks.clear();
+    m_kept = {};
+    m_keptCount = 0;
     m_texts.clear();
     m_frozen = false;
     m_image = {};
@@ -34,8 +39,8 @@ TreeNode CatalogueTreeModel::appendUtf8(TreeNode parent, QByteArrayView text, QB
     const std::uint32_t row = std::uint32_t(siblings.size());
     beginInsertRows(indexOf(parent), int(row), int(row));
     const TreeNode node = TreeNode(m_nodes.size());
-    m_nodes.push_back({parent, row, keepTexts(text, link), std::uint32_t(text.size()), std::uint32_t(link.size()),
-                       0, 0});
+    const std::uint32_t textAt = keepTexts(node, text, link);
+    m_nodes.push_back({parent, row, textAt, std::uint32_t(text.size()), std::uint32_t(link.size()), 0, 0});
     // m_children may move: take the sibling list again.
     m_children.emplace_back();
     (parent == NoNode ? m_topLevel : m_children[std::size_t(parent)]).push_back(node);
@@ -43,35 +48,52 @@ TreeNode CatalogueTreeModel::appendUtf8(TreeNode parent, QByteArrayView text, QB
     return node;
 }
 
-std::uint32_t CatalogueTreeModel::keepTexts(QByteArrayView text, QByteArrayView link)
+std::uint32_t CatalogueTreeModel::keepTexts(TreeNode node, QByteArrayView text, QByteArrayView link)
 {
+    const auto keep = [&] {
+        const auto at = std::uint32_t(m_texts.size());
+        m_texts.append(text);
+        m_texts.append(link);
+        return at;
+    };
     // Headings have no link: few, and mostly distinct.
-    if (!link.isEmpty()) {
-        if (const auto kept = m_keptLinks.find(TextPair{text, link}); kept != m_keptLinks.end())
-            return kept->at;
+    if (link.isEmpty())
+        return keep();
+    if (m_kept.empty())
+        m_kept.assign(std::size_t(1) << 12, KeptSlot{0, NoNode});
+    const auto hash = std::uint32_t(XXH3_64bits_withSeed(link.data(), std::size_t(link.size()),
+                                                         XXH3_64bits(text.data(), std::size_t(text.size()))));
+    const std::size_t mask = m_kept.size() - 1;
+    std::size_t i = hash & mask;
+    for (; m_kept[i].node != NoNode; i = (i + 1) & mask) {
+        if (m_kept[i].hash != hash)
+            continue;
+        const TreeImage::Node &kept = m_nodes[std::size_t(m_kept[i].node)];
+        if (kept.textSize == std::uint32_t(text.size()) && kept.linkSize == std::uint32_t(link.size())
+            && std::memcmp(m_texts.constData() + kept.textAt, text.data(), std::size_t(text.size())) == 0
+            && std::memcmp(m_texts.constData() + kept.textAt + kept.textSize, link.data(),
+                           std::size_t(link.size())) == 0)
+            return kept.textAt;
     }
-    const KeptText added{std::uint32_t(m_texts.size()), std::uint32_t(text.size()), std::uint32_t(link.size())};
-    m_texts.append(text);
-    m_texts.append(link);
-    if (!link.isEmpty())
-        m_keptLinks.insert(added);
-    return added.at;
+    m_kept[i] = {hash, node};
+    if (++m_keptCount * 2 > m_kept.size())
+        growKept();
+    return keep();
 }
 
-std::size_t CatalogueTreeModel::KeptTextHash::operator()(const TextPair &pair) const
+void CatalogueTreeModel::growKept()
 {
-    return qHashMulti(0, pair.text, pair.link);
-}
-
-std::size_t CatalogueTreeModel::KeptTextHash::operator()(const KeptText &kept) const
-{
-    return (*this)(KeptTextEqual{texts}.pair(kept));
-}
-
-CatalogueTreeModel::TextPair CatalogueTreeModel::KeptTextEqual::pair(const KeptText &kept) const
-{
-    const QByteArrayView all(*texts);
-    return {all.sliced(kept.at, kept.textSize), all.sliced(kept.at + kept.textSize, kept.linkSize)};
+    std::vector<KeptSlot> slots(m_kept.size() * 2, KeptSlot{0, NoNode});
+    const std::size_t mask = slots.size() - 1;
+    for (const KeptSlot &slot : m_kept) {
+        if (slot.node == NoNode)
+            continue;
+        std::size_t i = slot.hash & mask;
+        while (slots[i].node != NoNode)
+            i = (i + 1) & mask;
+        slots[i] = slot;
+    }
+    m_kept = std::move(slots);
 }
 
 QList<QByteArray> CatalogueTreeModel::freeze()
@@ -125,7 +147,8 @@ void CatalogueTreeModel::releaseGrowing()
     m_nodes = std::vector<TreeImage::Node>();
     m_children = std::vector<std::vector<TreeNode>>();
     m_topLevel = std::vector<TreeNode>();
-    decltype(m_keptLinks)(0, KeptTextHash{&m_texts}, KeptTextEqual{&m_texts}).swap(m_keptLinks);
+    m_kept = std::vector<KeptSlot>();
+    m_keptCount = 0;
 }
 
 void CatalogueTreeModel::thaw()

@@ -8,7 +8,6 @@
 
 #include <memory>
 #include <span>
-#include <unordered_set>
 #include <vector>
 
 namespace kelvane {
@@ -68,34 +67,18 @@ private:
     }
     void thaw();
     void releaseGrowing();
-    std::uint32_t keepTexts(QByteArrayView text, QByteArrayView link);
 
-    // A caption and link already kept, by where they start in m_texts; looked
-    // up by the bytes of a node being added (TextPair), so that a repeat
-    // costs no copy.
-    struct KeptText {
-        std::uint32_t at, textSize, linkSize;
-    };
-    struct TextPair {
-        QByteArrayView text, link;
-    };
-    struct KeptTextHash {
-        using is_transparent = void;
-        const QByteArray *texts;
-        std::size_t operator()(const KeptText &kept) const;
-        std::size_t operator()(const TextPair &pair) const;
-    };
-    struct KeptTextEqual {
-        using is_transparent = void;
-        const QByteArray *texts;
-        TextPair pair(const KeptText &kept) const;
-        static const TextPair &pair(const TextPair &pair) { return pair; }
-        template <typename A, typename B>
-        bool operator()(const A &a, const B &b) const
-        {
-            const TextPair x = pair(a), y = pair(b);
-            return x.text == y.text && x.link == y.link;
-        }
+    // Where a node's caption and link go in m_texts: where the same pair
+    // already lies, or appended. The node must be the next one.
+    std::uint32_t keepTexts(TreeNode node, QByteArrayView text, QByteArrayView link);
+    void growKept();
+
+    // The first node of each distinct caption and link, by their hash: an
+    // open-addressing table, a power of two in size, at most half full.
+    // A document listed in several places of a tree has its texts kept once.
+    struct KeptSlot {
+        std::uint32_t hash;
+        TreeNode node; // NoNode: empty
     };
 
     // While growing.
@@ -103,10 +86,8 @@ private:
     std::vector<std::vector<TreeNode>> m_children;
     std::vector<TreeNode> m_topLevel;
     QByteArray m_texts; // kept once frozen: the text area of the tree's own block
-    // A document listed in several places of a tree has its caption and
-    // link kept once.
-    std::unordered_set<KeptText, KeptTextHash, KeptTextEqual> m_keptLinks{
-        0, KeptTextHash{&m_texts}, KeptTextEqual{&m_texts}};
+    std::vector<KeptSlot> m_kept;
+    std::size_t m_keptCount = 0;
     // Once frozen or adopted.
     bool m_frozen = false;
     TreeImage m_image;

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void sameTreeFrozenAndAdopted();
     void appendAfterFreezing();
     void repeatedDocumentKeptOnce();
+    void manyDocumentsKeptOnce();
     void malformedBlocks_data();
     void malformedBlocks();
 };
@@ -127,6 +128,33 @@ void TestTreeImage::repeatedDocumentKeptOnce()
     const qsizetype once = QByteArray("SolDallage").size() + 3 * (caption.toUtf8().size() + 2);
     QCOMPARE(qsizetype(image.nodeCount()), 6);
     QCOMPARE(block.size() - TreeImage::structureSize(6), once);
+}
+
+void TestTreeImage::manyDocumentsKeptOnce()
+{
+    // Enough documents for the table of kept texts to grow several times.
+    CatalogueTreeModel tree;
+    const TreeNode phases[] = {tree.append(NoNode, u"A"_s), tree.append(NoNode, u"B"_s)};
+    constexpr int Documents = 20000;
+    qsizetype distinct = 2;
+    for (const TreeNode phase : phases) {
+        for (int i = 0; i < Documents; ++i) {
+            const QString link = u"D%1"_s.arg(i);
+            tree.append(phase, u"Document %1 ***** [ %2 ] *****"_s.arg(i % 7000).arg(link), link);
+            if (phase == phases[0])
+                distinct += (u"Document %1 ***** [ %2 ] *****"_s.arg(i % 7000).arg(link) + link).size();
+        }
+    }
+    const QByteArray block = frozenBlock(tree);
+    QVERIFY(TreeImage::isValid(block));
+    const TreeImage image(block);
+    QCOMPARE(block.size() - TreeImage::structureSize(image.nodeCount()), distinct);
+    for (int i = 0; i < Documents; i += 997) {
+        const TreeNode first = tree.children(phases[0])[std::size_t(i)];
+        const TreeNode second = tree.children(phases[1])[std::size_t(i)];
+        QCOMPARE(image.node(second).textAt, image.node(first).textAt);
+        QCOMPARE(tree.link(second), u"D%1"_s.arg(i));
+    }
 }
 
 void TestTreeImage::malformedBlocks_data()
