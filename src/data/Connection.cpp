@@ -6,8 +6,6 @@
 #include "UnicodeLike.h"
 #include "UntrustedImage.h"
 
-#include <cstring>
-
 using namespace Qt::StringLiterals;
 
 namespace kelvane {
@@ -84,9 +82,8 @@ void Connection::importFile() const
         throw DatabaseError(imported.error);
     registerUnicodeLike(imported.db.get());
     m_db = std::move(imported.db);
-    // Before the indexes: the rows read ahead come from a copy taken now,
-    // while the indexes are made here.
-    startReadAhead();
+    m_columnBytes = std::move(imported.columns);
+    m_columns.reset();
     for (const QByteArray &sql : lookupIndexes(m_db.get()))
         sqlite3_exec(m_db.get(), sql.constData(), nullptr, nullptr, nullptr);
 }
@@ -112,34 +109,32 @@ void Connection::makeCopyReady() const
     }
 }
 
-void Connection::startReadAhead() const
+const TableColumns *Connection::columns() const
 {
-    sqlite3_int64 size = 0;
-    unsigned char *bytes = sqlite3_serialize(m_db.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
-    if (!bytes)
-        return; // the queries run when asked
-    const bool readOnly = sqlite3_db_readonly(m_db.get(), "main") == 1;
-    for (const QString &sql : m_readAheadQueries) {
-        const QString key = runKey(sql, {});
-        if (m_readAhead.contains(key))
-            continue;
-        // A copy that never changes is shared; one still to be indexed is
-        // copied, and the copy gets the indexes the query plans with.
-        SqliteDb view;
-        if (readOnly) {
-            view = openUntrustedImage(bytes, size, SQLITE_DESERIALIZE_READONLY);
-        } else if (auto *copy = static_cast<unsigned char *>(sqlite3_malloc64(sqlite3_uint64(size)))) {
-            std::memcpy(copy, bytes, std::size_t(size));
-            view = openUntrustedImage(copy, size, SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
-            for (const QByteArray &index : codeIndexes(view.get()))
-                sqlite3_exec(view.get(), index.constData(), nullptr, nullptr, nullptr);
-        }
-        if (view)
-            m_readAhead.emplace(key, std::make_unique<ReadAhead>(std::move(view), sql, m_pool));
+    // The copy first: a bad one in the cache drops the cache and its columns.
+    makeCopyReady();
+    if (!m_columns) {
+        const QByteArrayView bytes = m_cache ? m_cache->section(StartupCache::Columns) : QByteArrayView(m_columnBytes);
+        m_columns = TableColumns::parse(bytes);
     }
+    return *m_columns ? &**m_columns : nullptr;
 }
 
-QList<QByteArray> Connection::codeIndexes(sqlite3 *db)
+void Connection::readAhead(const QString &sql, RowsWork work) const
+{
+    makeCopyReady();
+    const QString key = runKey(sql, {});
+    if (m_readAhead.contains(key) || m_runs.value(key).lock())
+        return;
+    // The copy never changes once loaded: the view reads the same bytes.
+    sqlite3_int64 size = 0;
+    unsigned char *bytes = sqlite3_serialize(m_db.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+    SqliteDb view = bytes ? openUntrustedImage(bytes, size, SQLITE_DESERIALIZE_READONLY) : SqliteDb();
+    if (view)
+        m_readAhead.emplace(key, std::make_unique<ReadAhead>(std::move(view), sql, m_pool, std::move(work)));
+}
+
+QList<QByteArray> Connection::lookupIndexes(sqlite3 *db)
 {
     QList<QByteArray> statements;
     // Every document query joins the lookup tables on their codes. Indexes
@@ -152,27 +147,6 @@ QList<QByteArray> Connection::codeIndexes(sqlite3 *db)
         if (columnsIn(db, table).contains(column))
             statements << u"CREATE INDEX \"%1_%2\" ON \"%1\" (\"%2\")"_s.arg(table, column).toUtf8();
     }
-    return statements;
-}
-
-QList<QByteArray> Connection::lookupIndexes(sqlite3 *db)
-{
-    QList<QByteArray> statements = codeIndexes(db);
-    // The catalogue lists and document lists choose documents by a flag and
-    // their type, detailed type and order keys: a narrow index holding just
-    // those spares the engine a walk through the wide document rows.
-    const QStringList narrow = {u"TypeDoc"_s, u"TypeDocDétail"_s, u"fiches"_s, u"TrieDoc"_s, u"AnnéeEdition"_s,
-                                u"ExigencesHabitabilité"_s, u"ConceptionEtudes"_s, u"Réalisation"_s,
-                                u"Livraison"_s, u"NiveauDoc1"_s, u"NiveauDoc2"_s, u"NiveauDoc3"_s, u"NiveauDoc4"_s,
-                                u"NiveauDoca"_s, u"NiveauDocx"_s, u"MaitreOuvrage"_s, u"MaitriseOeuvre"_s,
-                                u"ContrôleTechnique"_s, u"EntrepriseRealisaition"_s, u"Laboratoire"_s};
-    const QStringList documentColumns = columnsIn(db, u"RTableprincip"_s);
-    for (const QString &column : narrow) {
-        if (!documentColumns.contains(column))
-            return statements;
-    }
-    statements << (u"CREATE INDEX RTableprincip_choice ON RTableprincip (\""_s + narrow.join(u"\", \""_s)
-                   + u"\")"_s).toUtf8();
     return statements;
 }
 

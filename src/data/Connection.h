@@ -5,6 +5,7 @@
 #include "Sqlite.h"
 #include "StartupCache.h"
 #include "StringPool.h"
+#include "TableColumns.h"
 
 #include <QHash>
 #include <QString>
@@ -12,7 +13,9 @@
 #include <QVariant>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -31,11 +34,6 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // Queries whose rows are read as soon as the copy is ready, each on a
-    // thread of its own, while this one goes on; run() then takes them.
-    // Before open().
-    void setReadAhead(const QStringList &queries) { m_readAheadQueries = queries; }
-
     // Throws DatabaseError with the French text for the user. With a valid
     // start-up cache nothing more is read: the copy is made ready on first use.
     void open(const QString &fileName);
@@ -53,6 +51,17 @@ public:
     // Column names of a table, in the file's order (empty if no such table).
     QStringList columnsOf(const QString &table) const;
 
+    // The tables as columns, as the reader sent them or the start-up cache
+    // kept them; null when there are none that are well formed. Throws
+    // DatabaseError as handle() does.
+    const TableColumns *columns() const;
+    // Starts working out the rows of a query on a thread of its own while
+    // this one goes on; run() of the same query then takes them. work, when
+    // given, makes them without the query (from columns) or gives null, and
+    // the query then runs on that thread.
+    using RowsWork = std::function<std::shared_ptr<const Snapshot>()>;
+    void readAhead(const QString &sql, RowsWork work = {}) const;
+
     // The start-up cache this start reads from (null when the file was read).
     const std::shared_ptr<const StartupCache> &startupCache() const { return m_cache; }
     // After a successful first load: writes the copy and these trees to the
@@ -62,11 +71,8 @@ public:
     void waitForStartupCache();
 
 private:
-    // The indexes made on a copy once it is loaded, as statements: those
-    // on the lookup tables' codes, then all of them.
-    static QList<QByteArray> codeIndexes(sqlite3 *db);
+    // The indexes made on a copy once it is loaded, as statements.
     static QList<QByteArray> lookupIndexes(sqlite3 *db);
-    void startReadAhead() const;
     bool findCache(const QString &fileName);
     void makeCopyReady() const;
     void importFile() const;
@@ -80,7 +86,8 @@ private:
     mutable SqliteDb m_db;
     std::shared_ptr<StringPool> m_pool;
     mutable QHash<QString, std::weak_ptr<const Snapshot>> m_runs;
-    QStringList m_readAheadQueries;
+    mutable QByteArray m_columnBytes; // from the reader; from the cache they stay in its mapping
+    mutable std::optional<std::optional<TableColumns>> m_columns; // parsed on first use
     mutable std::unordered_map<QString, std::unique_ptr<ReadAhead>> m_readAhead; // before the copy goes
     std::jthread m_cacheWriter; // last: joined before the copy it reads goes away
 };

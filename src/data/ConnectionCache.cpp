@@ -32,7 +32,6 @@ bool Connection::openCachedCopy() const
         return false;
     registerUnicodeLike(db.get());
     m_db = std::move(db);
-    startReadAhead();
     return true;
 }
 
@@ -46,9 +45,9 @@ void Connection::saveStartupCache(const std::array<QList<QByteArray>, 3> &trees)
     const unsigned char *image = sqlite3_serialize(m_db.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
     if (!image)
         return;
-    m_cacheWriter = std::jthread([fileName = m_fileName, key = m_key, image, size, trees] {
+    m_cacheWriter = std::jthread([fileName = m_fileName, key = m_key, image, size, trees, columns = m_columnBytes] {
         const QByteArray copy = QByteArray::fromRawData(reinterpret_cast<const char *>(image), qsizetype(size));
-        StartupCache::write(fileName, key, {QList<QByteArray>{copy}, trees[0], trees[1], trees[2]});
+        StartupCache::write(fileName, key, {QList<QByteArray>{copy}, trees[0], trees[1], trees[2], {columns}});
     });
 }
 

@@ -53,10 +53,12 @@ struct ReaderOutput {
     std::unique_ptr<unsigned char, SqliteFree> image;
     qint64 imageSize = -1;
     qint64 imageCapacity = -1;
+    QByteArray columns; // sized as announced, filled after the image
     qint64 received = 0;
 };
 
-// Parses "KELVANE-MDB 1 OK <size>" or "KELVANE-MDB 1 ERR <code> <detail>".
+// Parses "KELVANE-MDB 2 OK <image size> <column size>" or
+// "KELVANE-MDB 2 ERR <code> <detail>".
 bool parseHeader(const QByteArray &line, ReaderOutput &out, qint64 maxImageBytes)
 {
     const QByteArray magic = QByteArray(reader::kMagic) + ' ';
@@ -74,9 +76,13 @@ bool parseHeader(const QByteArray &line, ReaderOutput &out, qint64 maxImageBytes
     }
     if (verb != reader::kOk)
         return false;
-    bool ok = false;
-    const qint64 size = argument.toLongLong(&ok);
-    if (!ok || size <= 0 || size > maxImageBytes)
+    const QList<QByteArray> sizes = argument.split(' ');
+    if (sizes.size() != 2)
+        return false;
+    bool ok = false, columnsOk = false;
+    const qint64 size = sizes.at(0).toLongLong(&ok);
+    const qint64 columnBytes = sizes.at(1).toLongLong(&columnsOk);
+    if (!ok || !columnsOk || size <= 0 || size > maxImageBytes || columnBytes < 0 || columnBytes > maxImageBytes)
         return false;
     // Room for the indexes made on the copy once it is loaded: growing a
     // full buffer would move the whole copy and hold it twice meanwhile.
@@ -86,6 +92,7 @@ bool parseHeader(const QByteArray &line, ReaderOutput &out, qint64 maxImageBytes
         return false;
     out.imageSize = size;
     out.imageCapacity = capacity;
+    out.columns.resize(columnBytes);
     return true;
 }
 
@@ -126,10 +133,14 @@ ReaderOutput readOutput(QProcess &process, const QDeadlineTimer &deadline, qint6
                 break; // an error line, or garbage: nothing more to read
             continue;
         }
-        const qint64 want = out.imageSize - out.received;
+        // The image, then the columns, each straight into its buffer.
+        const bool inImage = out.received < out.imageSize;
+        const qint64 at = inImage ? out.received : out.received - out.imageSize;
+        const qint64 want = inImage ? out.imageSize - at : out.columns.size() - at;
         if (want <= 0)
             break; // more than announced: bad protocol, caught below
-        const qint64 got = process.read(reinterpret_cast<char *>(out.image.get()) + out.received, want);
+        char *into = inImage ? reinterpret_cast<char *>(out.image.get()) : out.columns.data();
+        const qint64 got = process.read(into + at, want);
         if (got < 0)
             break;
         out.received += got;
@@ -225,7 +236,7 @@ ImportResult importJet4File(const QString &path, const SharedFileLock &file, con
         result.error = damaged(path, u"le lecteur s'est arrêté brutalement"_s);
         return result;
     }
-    if (!out.image || out.received != out.imageSize || trailing || process.exitCode() != 0) {
+    if (!out.image || out.received != out.imageSize + out.columns.size() || trailing || process.exitCode() != 0) {
         result.error = damaged(path, u"réponse incomplète du lecteur"_s);
         return result;
     }
@@ -239,6 +250,9 @@ ImportResult importJet4File(const QString &path, const SharedFileLock &file, con
         result.db.reset();
         result.error = damaged(path, u"la copie lue contient autre chose que des tables"_s);
     }
+    // The columns are checked where they are used; ill-formed, they are
+    // not used, and the queries do the work.
+    result.columns = std::move(out.columns);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "SharedFileLock.h"
 #include "Sqlite.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace kelvane {
@@ -15,6 +16,7 @@ struct ImportLimits {
 
 struct ImportResult {
     SqliteDb db;        // in-memory SQLite database holding every user table of the file
+    QByteArray columns; // the same tables as a column stream (reader/ColumnStream.h)
     QString error;      // French text for the user when db is null
     bool ok() const { return db != nullptr; }
 };

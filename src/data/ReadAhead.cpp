@@ -5,9 +5,15 @@
 
 namespace kelvane {
 
-ReadAhead::ReadAhead(SqliteDb view, const QString &sql, std::shared_ptr<StringPool> pool) : m_view(std::move(view))
+ReadAhead::ReadAhead(SqliteDb view, const QString &sql, std::shared_ptr<StringPool> pool, Work work)
+    : m_view(std::move(view))
 {
-    m_rows = std::async(std::launch::async, [db = m_view.get(), utf8 = sql.toUtf8(), pool = std::move(pool)] {
+    m_rows = std::async(std::launch::async, [db = m_view.get(), utf8 = sql.toUtf8(), pool = std::move(pool),
+                                             work = std::move(work)]() -> std::shared_ptr<const Snapshot> {
+        if (work) {
+            if (auto rows = work())
+                return rows;
+        }
         sqlite3_stmt *raw = nullptr;
         if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &raw, nullptr) != SQLITE_OK) {
             sqlite3_finalize(raw);

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -12,12 +13,15 @@ namespace kelvane {
 
 class Snapshot;
 
-// One query read to its end on a thread of its own, over a view of the
-// copy that no other thread uses, while the thread that asked goes on with
-// other work: the rows of the documents are the longest read of a start.
+// The rows of one query made on a thread of its own while the thread that
+// asked goes on with other work: the rows of the documents are the longest
+// of a start. work (when given) makes them without the query, or gives
+// null; the query then runs over a view of the copy that no other thread
+// uses.
 class ReadAhead {
 public:
-    ReadAhead(SqliteDb view, const QString &sql, std::shared_ptr<StringPool> pool);
+    using Work = std::function<std::shared_ptr<const Snapshot>()>;
+    ReadAhead(SqliteDb view, const QString &sql, std::shared_ptr<StringPool> pool, Work work = {});
     // Stops the read if it is still going, and waits for the thread.
     ~ReadAhead();
     ReadAhead(const ReadAhead &) = delete;

@@ -85,6 +85,19 @@ std::shared_ptr<const Snapshot> Snapshot::fromIntegers(const QString &name, std:
     return snapshot;
 }
 
+std::shared_ptr<const Snapshot> Snapshot::fromColumns(std::vector<ColumnValues> columns, int rowCount,
+                                                      std::shared_ptr<StringPool> pool)
+{
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->m_pool = std::move(pool);
+    snapshot->m_rowCount = rowCount;
+    for (ColumnValues &c : columns) {
+        snapshot->m_columns.push_back(
+            {std::move(c.name), c.kind, true, std::move(c.ids), std::move(c.ints), std::move(c.bits), std::move(c.nulls)});
+    }
+    return snapshot;
+}
+
 void Snapshot::appendCell(Column &column, sqlite3_stmt *statement, int index)
 {
     const int type = sqlite3_column_type(statement, index);

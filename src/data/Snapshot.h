@@ -34,6 +34,19 @@ public:
                                                       const QList<QVariantList> &rows);
     // One integer column without nulls.
     static std::shared_ptr<const Snapshot> fromIntegers(const QString &name, std::vector<qint64> values);
+    // Rows worked out column by column, stored as read() stores them: texts
+    // and dates as ids of the pool, integers, yes/no bits; one null flag
+    // per row in every column, and the values of the column's kind.
+    struct ColumnValues {
+        QString name;
+        FieldKind kind = FieldKind::Text;
+        std::vector<std::uint32_t> ids;
+        std::vector<qint64> ints;
+        std::vector<bool> bits;
+        std::vector<bool> nulls;
+    };
+    static std::shared_ptr<const Snapshot> fromColumns(std::vector<ColumnValues> columns, int rowCount,
+                                                       std::shared_ptr<StringPool> pool);
 
     int rowCount() const { return m_rowCount; }
     int columnCount() const { return int(m_columns.size()); }

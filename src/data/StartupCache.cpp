@@ -26,7 +26,7 @@ extern const unsigned char startupCacheBuildKey[32]; // generated at build time
 namespace {
 
 constexpr char Magic[8] = {'K', 'L', 'V', 'C', 'A', 'C', 'H', 'E'};
-constexpr std::uint32_t FormatVersion = 3;
+constexpr std::uint32_t FormatVersion = 4;
 constexpr std::size_t BuildIdBytes = 40;
 
 struct SpanRecord {
@@ -222,7 +222,7 @@ bool StartupCache::write(const QString &databasePath, const FileKey &key,
     h.contentHash = key.contentHash;
     std::uint64_t offset = sizeof(Header);
     for (int i = 0; i < SectionCount; ++i) {
-        offset = (offset + 15) & ~std::uint64_t(15); // SQLite pages and records read aligned
+        offset = (offset + 15) & ~std::uint64_t(15); // pages, records and columns are read aligned
         HashState hash;
         std::uint64_t size = 0;
         for (const QByteArray &part : sections[std::size_t(i)]) {

@@ -12,7 +12,7 @@
 namespace kelvane {
 
 // What a second start reads instead of the database: the in-memory copy of
-// the file and the catalogue trees built from it, kept in the user's cache
+// the file, the same tables as columns and the catalogue trees built from it, kept in the user's cache
 // folder and keyed by the database's absolute path. The file is mapped, not
 // parsed; it is untrusted like the database itself: its header ties it to
 // this build of the code that makes it and to the exact content of the database
@@ -20,7 +20,7 @@ namespace kelvane {
 // section carries its own hash, and any mismatch makes it a miss.
 class StartupCache {
 public:
-    enum Section { SqliteImage, TreeNiveau, TreePhasage, TreeFiches, SectionCount };
+    enum Section { SqliteImage, TreeNiveau, TreePhasage, TreeFiches, Columns, SectionCount };
 
     // Identity of the database file, taken from the descriptor it is locked on.
     struct FileKey {

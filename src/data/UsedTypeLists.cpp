@@ -7,14 +7,20 @@ using namespace Qt::StringLiterals;
 
 namespace kelvane {
 
-UsedTypeLists::UsedTypeLists(const Connection &connection, const QStringList &flagColumns)
+UsedTypeLists::UsedTypeLists(const Connection &connection, const QStringList &flagColumns, RowsSource source)
     : m_connection(connection), m_flags(flagColumns), m_types(std::size_t(flagColumns.size())),
       m_details(std::size_t(flagColumns.size()))
 {
+    if (const TableColumns *columns = source == RowsSource::Columns ? connection.columns() : nullptr) {
+        if (auto used = DocumentsFromColumns::usedCodes(*columns, flagColumns, *connection.pool())) {
+            m_types = std::move(used->types);
+            m_details = std::move(used->details);
+            return;
+        }
+    }
     // One row per pair of codes, each flag's condition true when any of its
     // documents meets it: the condition is the lists' own, so the engine
-    // decides what "true" is exactly as the join would. The narrow document
-    // index holds every column named here.
+    // decides what "true" is exactly as the join would.
     QString sql = u"SELECT RTableprincip.TypeDoc, RTableprincip.TypeDocDétail"_s;
     for (const QString &flag : flagColumns)
         sql += u", max((RTableprincip."_s + flag + u")=true)"_s;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentsFromColumns.h"
 #include "Snapshot.h"
 
 #include <QString>
@@ -22,8 +23,10 @@ class Connection;
 // document, so the same rows in the same order.
 class UsedTypeLists {
 public:
-    // Reads which type and detailed-type codes the documents of each flag use.
-    UsedTypeLists(const Connection &connection, const QStringList &flagColumns);
+    // Reads which type and detailed-type codes the documents of each flag
+    // use, from the tables' columns when they serve.
+    UsedTypeLists(const Connection &connection, const QStringList &flagColumns,
+                  RowsSource source = RowsSource::Columns);
 
     // The rows of "SELECT columns FROM RTypeDoc INNER JOIN RTableprincip ON
     // RTypeDoc.codeTypeDoc = RTableprincip.TypeDoc WHERE

@@ -1,6 +1,7 @@
 #include "dmref.h"
 
 #include "DocumentQuery.h"
+#include "DocumentsFromColumns.h"
 #include "DocumentSql.h"
 #include "ListSelections.h"
 #include "RequiredSchema.h"
@@ -31,8 +32,6 @@ TdmR::TdmR(QObject *parent) : QObject(parent)
 {
     setObjectName(u"dmR"_s);
     using namespace DocumentSql;
-    // Every document list and result list shows rows of this one query.
-    m_connection.setReadAhead({documentProjection()});
     const QString natures = u"select * from RNatureDoc"_s;
     const QString types = u"select * from RTypeDoc"_s;
     const QString details = u"select * from RTypeDocDétail"_s;
@@ -51,36 +50,36 @@ TdmR::TdmR(QObject *parent) : QObject(parent)
                          "RTableprincip ON RNatureDoc.codeNatureDoc = RTableprincip.NatureDoc WHERE "
                          "(((RTableprincip.ConceptionEtudes)=true)) GROUP BY RNatureDoc.NatureDoc, "
                          "RNatureDoc.codeNatureDoc"_s);
-    StprincipEx = declareList(u"StprincipEx"_s, DsStprincipEx, documentListCondition(u"ExigencesHabitabilité"_s));
-    StprincipCE = declareList(u"StprincipCE"_s, DsStprincipCE, documentListCondition(u"ConceptionEtudes"_s));
-    StprincipRE = declareList(u"StprincipRE"_s, DsStprincipRE, documentListCondition(u"Réalisation"_s));
-    StprincipLv = declareList(u"StprincipLv"_s, DsStprincipLv, documentListCondition(u"Livraison"_s));
+    StprincipEx = declareList(u"StprincipEx"_s, DsStprincipEx, u"ExigencesHabitabilité"_s);
+    StprincipCE = declareList(u"StprincipCE"_s, DsStprincipCE, u"ConceptionEtudes"_s);
+    StprincipRE = declareList(u"StprincipRE"_s, DsStprincipRE, u"Réalisation"_s);
+    StprincipLv = declareList(u"StprincipLv"_s, DsStprincipLv, u"Livraison"_s);
     STypeDoc = declare(u"STypeDoc"_s, DsSTypeDoc, typeList(u"ConceptionEtudes"_s));
     STypeDocDetail = declare(u"STypeDocDetail"_s, DsSTypeDocDetail, detailedTypeList(u"ConceptionEtudes"_s));
     IChapitres = declare(u"IChapitres"_s, DsIChapitres, chapters(u"In1"_s));
     InatureDoc = declare(u"InatureDoc"_s, DsInatureDoc, natures);
-    ItprincipMo = declareList(u"ItprincipMo"_s, DsItprincipMo, documentListCondition(u"MaitreOuvrage"_s));
-    ItprincipME = declareList(u"ItprincipME"_s, DsItprincipME, documentListCondition(u"MaitriseOeuvre"_s));
-    ItprincipCT = declareList(u"ItprincipCT"_s, DsItprincipCT, documentListCondition(u"ContrôleTechnique"_s));
-    ItprincipER = declareList(u"ItprincipER"_s, DsItprincipER, documentListCondition(u"EntrepriseRealisaition"_s));
+    ItprincipMo = declareList(u"ItprincipMo"_s, DsItprincipMo, u"MaitreOuvrage"_s);
+    ItprincipME = declareList(u"ItprincipME"_s, DsItprincipME, u"MaitriseOeuvre"_s);
+    ItprincipCT = declareList(u"ItprincipCT"_s, DsItprincipCT, u"ContrôleTechnique"_s);
+    ItprincipER = declareList(u"ItprincipER"_s, DsItprincipER, u"EntrepriseRealisaition"_s);
     ITypeDoc = declare(u"ITypeDoc"_s, DsITypeDoc, types);
     ITypeDocDetail = declare(u"ITypeDocDetail"_s, DsITypeDocDetail, details);
-    ItprincipLB = declareList(u"ItprincipLB"_s, DsItprincipLB, documentListCondition(u"Laboratoire"_s));
+    ItprincipLB = declareList(u"ItprincipLB"_s, DsItprincipLB, u"Laboratoire"_s);
     NChapitres = declare(u"NChapitres"_s, DsNChapitres, chapters(u"Nn1"_s));
     NnatureDoc = declare(u"NnatureDoc"_s, DsNnatureDoc, natures);
-    NtprincipNv1 = declareList(u"NtprincipNv1"_s, DsNtprincipNv1, documentListCondition(u"NiveauDoc1"_s));
-    NtprincipNv2 = declareList(u"NtprincipNv2"_s, DsNtprincipNv2, documentListCondition(u"NiveauDoc2"_s));
-    NtprincipNv3 = declareList(u"NtprincipNv3"_s, DsNtprincipNv3, documentListCondition(u"NiveauDoc3"_s));
-    NtprincipNv4 = declareList(u"NtprincipNv4"_s, DsNtprincipNv4, documentListCondition(u"NiveauDoc4"_s));
+    NtprincipNv1 = declareList(u"NtprincipNv1"_s, DsNtprincipNv1, u"NiveauDoc1"_s);
+    NtprincipNv2 = declareList(u"NtprincipNv2"_s, DsNtprincipNv2, u"NiveauDoc2"_s);
+    NtprincipNv3 = declareList(u"NtprincipNv3"_s, DsNtprincipNv3, u"NiveauDoc3"_s);
+    NtprincipNv4 = declareList(u"NtprincipNv4"_s, DsNtprincipNv4, u"NiveauDoc4"_s);
     NTypeDoc = declare(u"NTypeDoc"_s, DsNTypeDoc, types);
     NTypeDocDetail = declare(u"NTypeDocDetail"_s, DsNTypeDocDetail, details);
     GQuery = declare(u"GQuery"_s, DsGQuery, {});
     selectDocuments(*GQuery, {}, {}, DocumentOrder::File);
     SQueryCount = declare(u"SQueryCount"_s, DsSQueryCount, countQuery({}));
     GQueryCount = declare(u"GQueryCount"_s, DsGQueryCount, countQuery({}));
-    NtprincipNvX = declareList(u"NtprincipNvX"_s, DsNtprincipNvX, documentListCondition(u"NiveauDocx"_s));
-    NtprincipNva = declareList(u"NtprincipNva"_s, DsNtprincipNva, documentListCondition(u"NiveauDoca"_s));
-    Ftprincipe = declareList(u"Ftprincipe"_s, DsFtprincipe, dataSheetCondition());
+    NtprincipNvX = declareList(u"NtprincipNvX"_s, DsNtprincipNvX, u"NiveauDocx"_s);
+    NtprincipNva = declareList(u"NtprincipNva"_s, DsNtprincipNva, u"NiveauDoca"_s);
+    Ftprincipe = declareList(u"Ftprincipe"_s, DsFtprincipe, QString());
 
 
     const QString code = u"codeTypeDoc"_s, lien = u"LienTypeDoc"_s, detail = u"TypeDocDétail"_s;
@@ -114,12 +113,12 @@ Dataset *TdmR::declare(const QString &name, DataSource *&source, const QString &
     return dataset;
 }
 
-Dataset *TdmR::declareList(const QString &name, DataSource *&source, const QString &condition)
+Dataset *TdmR::declareList(const QString &name, DataSource *&source, const QString &flag)
 {
     Dataset *list = declare(name, source, DocumentSql::documentProjection());
-    list->setRowSelection(DocumentSql::selectionOf(condition), Dataset::Rows::Grouped);
+    list->setRowSelection(DocumentSql::selectionOf(listCondition(flag)), Dataset::Rows::Grouped);
     list->setDeclaredFields(DocumentSql::fullProjectionFields());
-    m_listConditions.append({list, condition});
+    m_listFlags.append({list, flag});
     return list;
 }
 
@@ -127,14 +126,14 @@ void TdmR::presetListSelections(const QList<const Dataset *> &unread)
 {
     // The lists that open now get their selections from one run.
     QList<Dataset *> lists;
-    QStringList conditions;
-    for (const auto &[list, condition] : std::as_const(m_listConditions)) {
+    QStringList flags;
+    for (const auto &[list, flag] : std::as_const(m_listFlags)) {
         if (!unread.contains(list)) {
             lists.append(list);
-            conditions.append(condition);
+            flags.append(flag);
         }
     }
-    const std::vector<std::shared_ptr<const Snapshot>> selections = listSelections(m_connection, conditions);
+    const std::vector<std::shared_ptr<const Snapshot>> selections = listSelections(m_connection, flags);
     for (int i = 0; i < lists.size(); ++i)
         lists[i]->presetSelection(selections[std::size_t(i)]);
 }
@@ -148,6 +147,16 @@ void TdmR::openConnection(const QString &fileName)
 void TdmR::create(const QString &fileName)
 {
     openConnection(fileName);
+    // The rows of the documents, which every document and result list
+    // shows, are made on a thread of their own (from the columns when they
+    // serve) while the other datasets open.
+    if (const TableColumns *columns = m_connection.columns()) {
+        m_connection.readAhead(DocumentSql::documentProjection(), [columns, pool = m_connection.pool()] {
+            return DocumentsFromColumns::projection(*columns, pool);
+        });
+    } else {
+        m_connection.readAhead(DocumentSql::documentProjection());
+    }
     // Every query and builder names these, whether the copy was read from
     // the file or from the start-up cache: a copy without one of them, or
     // with one of another kind, is refused in words the user can act on.

@@ -89,14 +89,15 @@ public:
 private:
     void openConnection(const QString &fileName);
     Dataset *declare(const QString &name, DataSource *&source, const QString &sql);
-    Dataset *declareList(const QString &name, DataSource *&source, const QString &condition);
+    // A document list, picked by a flag column (empty: the data sheets).
+    Dataset *declareList(const QString &name, DataSource *&source, const QString &flag);
     void presetListSelections(const QList<const Dataset *> &unread);
     bool showCachedTree(int section, CatalogueTreeModel *tree);
     void keepBuiltTree(int section, const QList<QByteArray> &parts);
 
     Connection m_connection;
     QList<Dataset *> m_datasets;
-    QList<std::pair<Dataset *, QString>> m_listConditions; // each document list and what picks its documents
+    QList<std::pair<Dataset *, QString>> m_listFlags; // each document list and the flag that picks its documents
     std::function<void()> m_selectionChoix;
     CatalogueTreeModel *m_treeNiveau = nullptr;
     CatalogueTreeModel *m_treePhasage = nullptr;

@@ -47,7 +47,7 @@ int main(int argc, char **argv)
     std::signal(SIGTERM, SIG_IGN);
 
     if (std::strcmp(word, "partial") == 0)
-        std::printf("%s %s 100000\nSQLite format 3", kelvane::reader::kMagic, kelvane::reader::kOk);
+        std::printf("%s %s 100000 0\nSQLite format 3", kelvane::reader::kMagic, kelvane::reader::kOk);
     else if (std::strcmp(word, "lingers") == 0)
         std::printf("%s %s %s stand-in\n", kelvane::reader::kMagic, kelvane::reader::kErr,
                     kelvane::reader::kDamaged);

@@ -1,6 +1,7 @@
-// The document lists' selections worked out in one run, against each list's
-// own query: the same rowids in the same order on generated references
-// where flags and the data-sheet mark may be Null and the sort keys tie.
+// The document lists' selections worked out in one pass, from the tables'
+// columns and by one query, against each list's own query: the same rowids
+// in the same order on generated references where flags and the data-sheet
+// mark may be Null and the sort keys tie.
 #include "Connection.h"
 #include "DocumentSql.h"
 #include "FixtureDatabase.h"
@@ -58,28 +59,32 @@ private Q_SLOTS:
 void TestListSelections::sameRowsAsEachListsQuery_data()
 {
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed = 1; seed <= 8; ++seed)
-        QTest::addRow("seed %u", seed) << seed;
+    QTest::addColumn<RowsSource>("source");
+    for (quint32 seed = 1; seed <= 8; ++seed) {
+        QTest::addRow("seed %u, columns", seed) << seed << RowsSource::Columns;
+        QTest::addRow("seed %u, query", seed) << seed << RowsSource::Query;
+    }
 }
 
 void TestListSelections::sameRowsAsEachListsQuery()
 {
     QFETCH(quint32, seed);
+    QFETCH(RowsSource, source);
     testing::FixtureDatabase db(generated(seed));
     QVERIFY2(db.ok(), qPrintable(db.error()));
     Connection connection;
     connection.open(u"Referentiel.mdb"_s);
 
-    QStringList conditions;
-    for (const QString &flag : Flags)
-        conditions << DocumentSql::documentListCondition(flag);
-    conditions << DocumentSql::dataSheetCondition();
-    const auto selections = listSelections(connection, conditions);
-    QCOMPARE(selections.size(), std::size_t(conditions.size()));
+    QVERIFY(connection.columns());
+    const QStringList lists = Flags + QStringList{QString()}; // the data sheets last
+    const auto selections = listSelections(connection, lists, source);
+    QCOMPARE(selections.size(), std::size_t(lists.size()));
 
     int picked = 0;
-    for (int i = 0; i < conditions.size(); ++i) {
-        const auto expected = connection.run(DocumentSql::selectionOf(conditions[i]), {});
+    for (int i = 0; i < lists.size(); ++i) {
+        const QString condition = lists[i].isEmpty() ? DocumentSql::dataSheetCondition()
+                                                     : DocumentSql::documentListCondition(lists[i]);
+        const auto expected = connection.run(DocumentSql::selectionOf(condition), {});
         const auto &actual = selections[std::size_t(i)];
         QCOMPARE(actual->rowCount(), expected->rowCount());
         for (int r = 0; r < expected->rowCount(); ++r)

@@ -1,9 +1,11 @@
-// Rows read ahead on a thread of their own, from a copy of the database or
-// from the start-up cache, against the same query run when asked: the same
-// columns, cells and order, and the same failure.
+// Rows made ahead on a thread of their own, by the query or from the
+// tables' columns, from the file or from the start-up cache, against the
+// same query run when asked: the same columns, cells and order, and the same
+// failure.
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "DocumentSql.h"
+#include "DocumentsFromColumns.h"
 #include "FixtureDatabase.h"
 #include "Snapshot.h"
 
@@ -15,23 +17,33 @@ using namespace kelvane;
 
 namespace {
 
-// Lookup codes that repeat, that no document uses and that no lookup row
-// has, Null codes and empty texts: every way a document meets its labels.
-fixtures::Referentiel awkwardJoins()
+// Lookup codes that no document uses and that no lookup row has, codes
+// that differ by case only, Null codes and labels, empty texts, accents:
+// every way a document meets its labels. With repeated lookup codes, a
+// document is listed once per match.
+fixtures::Referentiel awkwardJoins(bool repeatedCodes)
 {
     fixtures::Referentiel ref = testing::baseReferentiel();
-    ref.natures.append({{u"codeNatureDoc"_s, u"2"_s}, {u"NatureDoc"_s, u"Normalisation bis"_s}});
     ref.types.append({{u"codeTypeDoc"_s, u""_s}, {u"TypeDoc"_s, u"Sans code"_s}});
-    ref.details.append({{u"codeTypeDocDétail"_s, u"D2"_s}, {u"TypeDocDétail"_s, u"Calcul bis"_s}});
+    ref.types.append({{u"codeTypeDoc"_s, u"T9"_s}, {u"TypeDoc"_s, QVariant()}});
+    ref.types.append({{u"codeTypeDoc"_s, QVariant()}, {u"TypeDoc"_s, u"Sans code nul"_s}});
+    ref.details.append({{u"codeTypeDocDétail"_s, u"d1"_s}, {u"TypeDocDétail"_s, u"Minuscule é"_s}});
+    if (repeatedCodes) {
+        ref.natures.append({{u"codeNatureDoc"_s, u"2"_s}, {u"NatureDoc"_s, u"Normalisation bis"_s}});
+        ref.details.append({{u"codeTypeDocDétail"_s, u"D2"_s}, {u"TypeDocDétail"_s, u"Calcul bis"_s}});
+    }
     const QStringList natures = {u"1"_s, u"2"_s, u"9"_s, QString()};
-    const QStringList types = {u"T1"_s, u"T3"_s, u""_s, u"t1"_s, QString()};
-    const QStringList details = {u"D1"_s, u"D2"_s, u"D4"_s, u"D7"_s, QString()};
+    const QStringList types = {u"T1"_s, u"T3"_s, u""_s, u"t1"_s, QString(), u"T9"_s};
+    const QStringList details = {u"D1"_s, u"D2"_s, u"D4"_s, u"D7"_s, QString(), u"d1"_s};
     for (int i = 0; i < 40; ++i) {
         QVariantMap row = testing::document(u"C%1"_s.arg(i % 31), i % 7 ? u"Document %1"_s.arg(i % 13) : u""_s,
                                             details.at(i % details.size()),
                                             {{u"AnnéeEdition"_s, i % 5 ? QVariant(1990 + i % 3) : QVariant()},
                                              {u"ConceptionEtudes"_s, i % 2 == 0},
-                                             {u"PrSol"_s, i % 3 == 0}});
+                                             {u"PrSol"_s, i % 3 == 0},
+                                             {u"TrieDoc"_s, i % 4 ? QVariant(i % 3) : QVariant()},
+                                             {u"dateversion"_s, i % 6 ? QVariant(u"2001-02-0%1"_s.arg(i % 9 + 1)) : QVariant()},
+                                             {u"LienDoc"_s, i % 5 ? QVariant(u"doc %1.pdf"_s.arg(i)) : QVariant(u""_s)}});
         row.insert(u"NatureDoc"_s, natures.at(i % natures.size()));
         row.insert(u"TypeDoc"_s, types.at(i % types.size()));
         ref.documents << row;
@@ -79,14 +91,25 @@ void TestReadAhead::init()
 void TestReadAhead::sameRowsAsWhenAsked_data()
 {
     QTest::addColumn<bool>("fromCache");
-    QTest::newRow("copy read from the file") << false;
-    QTest::newRow("copy from the start-up cache") << true;
+    QTest::addColumn<bool>("fromColumns");
+    QTest::addColumn<bool>("repeatedCodes");
+    for (const bool fromCache : {false, true}) {
+        for (const bool fromColumns : {false, true}) {
+            for (const bool repeated : {false, true}) {
+                QTest::addRow("%s, %s, %s", fromCache ? "cache" : "file", fromColumns ? "columns" : "query",
+                              repeated ? "repeated codes" : "unique codes")
+                    << fromCache << fromColumns << repeated;
+            }
+        }
+    }
 }
 
 void TestReadAhead::sameRowsAsWhenAsked()
 {
     QFETCH(bool, fromCache);
-    testing::FixtureDatabase db(awkwardJoins());
+    QFETCH(bool, fromColumns);
+    QFETCH(bool, repeatedCodes);
+    testing::FixtureDatabase db(awkwardJoins(repeatedCodes));
     QVERIFY2(db.ok(), qPrintable(db.error()));
     const QString projection = DocumentSql::documentProjection();
     if (fromCache) {
@@ -97,24 +120,32 @@ void TestReadAhead::sameRowsAsWhenAsked()
     }
 
     Connection reading;
-    reading.setReadAhead({projection});
     reading.open(u"Referentiel.mdb"_s);
     QCOMPARE(reading.startupCache() != nullptr, fromCache);
+    const TableColumns *columns = reading.columns();
+    QVERIFY(columns);
+    // A lookup code listed twice leaves the rows to the query.
+    const auto made = DocumentsFromColumns::projection(*columns, reading.pool());
+    QCOMPARE(made == nullptr, repeatedCodes);
+    if (fromColumns)
+        reading.readAhead(projection, [made] { return made; });
+    else
+        reading.readAhead(projection);
     const auto ahead = reading.run(projection, {});
 
     Connection asking;
     asking.open(u"Referentiel.mdb"_s);
     const auto asked = asking.run(projection, {});
     compareRows(*ahead, *asked);
-    // Duplicate lookup codes repeat documents: the join is really exercised.
-    QVERIFY(asked->rowCount() > 40);
+    // A document joining two lookup rows is listed twice.
+    QCOMPARE(asked->rowCount() > 40, repeatedCodes);
     // Rows taken once are shared like any other run.
     QCOMPARE(reading.run(projection, {}), ahead);
 }
 
 void TestReadAhead::sameFailureAsWhenAsked()
 {
-    testing::FixtureDatabase db(awkwardJoins());
+    testing::FixtureDatabase db(awkwardJoins(false));
     QVERIFY2(db.ok(), qPrintable(db.error()));
     const QString broken = u"SELECT NoSuchColumn FROM RTableprincip"_s;
     Connection asking;
@@ -128,11 +159,11 @@ void TestReadAhead::sameFailureAsWhenAsked()
     QVERIFY(expected.contains(u"NoSuchColumn"_s));
 
     Connection reading;
-    reading.setReadAhead({broken});
-    reading.open(u"Referentiel.mdb"_s); // the failure waits for the rows to be asked for
+    reading.open(u"Referentiel.mdb"_s);
+    reading.readAhead(broken, [] { return std::shared_ptr<const Snapshot>(); });
     try {
         reading.run(broken, {});
-        QFAIL("the query read ahead should have failed");
+        QFAIL("the query made ahead should have failed");
     } catch (const DatabaseError &error) {
         QCOMPARE(error.text(), expected);
     }
@@ -142,12 +173,12 @@ void TestReadAhead::rowsNobodyTakes()
 {
     // A start that fails after the read began drops it: the connection goes
     // away at once, thread and copy with it.
-    testing::FixtureDatabase db(awkwardJoins());
+    testing::FixtureDatabase db(awkwardJoins(true));
     QVERIFY2(db.ok(), qPrintable(db.error()));
     for (int i = 0; i < 20; ++i) {
         Connection connection;
-        connection.setReadAhead({DocumentSql::documentProjection()});
         connection.open(u"Referentiel.mdb"_s);
+        connection.readAhead(DocumentSql::documentProjection());
     }
     Connection connection;
     connection.open(u"Referentiel.mdb"_s);

@@ -29,8 +29,8 @@ struct Run {
 // Layout of the cache header, as the program writes it.
 constexpr int VersionOffset = 8;
 constexpr int FileSizeOffset = 64;
-constexpr int SectionsOffset = 104; // four {offset, size, hash} records of 8 bytes each
-constexpr int HeaderHashOffset = 200;
+constexpr int SectionsOffset = 104; // five {offset, size, hash} records of 8 bytes each
+constexpr int HeaderHashOffset = 224;
 
 quint64 readU64(const QByteArray &bytes, int at)
 {
@@ -159,6 +159,9 @@ void TestStartupCache::damagedCache_data()
     QTest::newRow("section offset out of range, header resealed") << u"offset"_s << false << false;
     QTest::newRow("section size out of range, header resealed") << u"length"_s << false << false;
     QTest::newRow("flipped byte in a tree") << u"flip-tree"_s << false << true;
+    // Trees built again from the copy, without the columns: by the queries.
+    QTest::newRow("flipped bytes in a tree and the columns") << u"flip-tree-columns"_s << false << true;
+    QTest::newRow("flipped byte in a tree, columns malformed and resealed") << u"bad-columns"_s << false << true;
     // The copy is checked as the reader's is: an index the program did not
     // make (hashes resealed, so only that check can refuse it) is a miss.
     QTest::newRow("foreign index in the copy, resealed") << u"foreign-index"_s << true << false;
@@ -185,6 +188,7 @@ void TestStartupCache::damagedCache()
     file.close();
     const int imageAt = int(readU64(bytes, SectionsOffset));
     const int treeAt = int(readU64(bytes, SectionsOffset + 24 * 3));
+    const int columnsAt = int(readU64(bytes, SectionsOffset + 24 * 4));
     if (damage == u"truncate-header")
         bytes.truncate(HeaderHashOffset - 3);
     else if (damage == u"truncate-half")
@@ -199,6 +203,17 @@ void TestStartupCache::damagedCache()
         bytes[imageAt + 200] = char(bytes[imageAt + 200] ^ 0x01);
     else if (damage == u"flip-tree")
         bytes[treeAt + 10] = char(bytes[treeAt + 10] ^ 0x40);
+    else if (damage == u"flip-tree-columns") {
+        bytes[treeAt + 10] = char(bytes[treeAt + 10] ^ 0x40);
+        bytes[columnsAt + 100] = char(bytes[columnsAt + 100] ^ 0x40);
+    } else if (damage == u"bad-columns") {
+        // The first table's row count made larger than its columns hold.
+        bytes[treeAt + 10] = char(bytes[treeAt + 10] ^ 0x40);
+        writeU64(bytes, columnsAt + 16, readU64(bytes, columnsAt + 16) + 1);
+        const qint64 columnsSize = qint64(readU64(bytes, SectionsOffset + 24 * 4 + 8));
+        writeU64(bytes, SectionsOffset + 24 * 4 + 16,
+                 XXH3_64bits(bytes.constData() + columnsAt, std::size_t(columnsSize)));
+    }
     else if (damage == u"size")
         writeU64(bytes, FileSizeOffset, readU64(bytes, FileSizeOffset) + 1);
     else if (damage == u"offset")
@@ -207,10 +222,10 @@ void TestStartupCache::damagedCache()
         writeU64(bytes, SectionsOffset + 8, quint64(1) << 62);
     else if (damage == u"foreign-index") {
         // Same length, another column: still an index SQLite accepts.
-        const qsizetype index = bytes.indexOf("CREATE INDEX RTableprincip_choice ON RTableprincip (\"TypeDoc\"", imageAt);
+        const qsizetype index = bytes.indexOf("CREATE INDEX \"RTypeDoc_codeTypeDoc\" ON \"RTypeDoc\" (\"codeTypeDoc\"", imageAt);
         QVERIFY(index > 0);
-        const qsizetype column = bytes.indexOf("\"TypeDoc\"", index);
-        bytes.replace(column, 9, "\"TrieDoc\"");
+        const qsizetype column = bytes.indexOf("(\"codeTypeDoc\"", index);
+        bytes.replace(column, 14, "(\"TrieTypeDoc\"");
         const qint64 imageSize = qint64(readU64(bytes, SectionsOffset + 8));
         writeU64(bytes, SectionsOffset + 16, XXH3_64bits(bytes.constData() + imageAt, std::size_t(imageSize)));
     } else if (damage == u"bad-row") {
@@ -226,7 +241,7 @@ void TestStartupCache::damagedCache()
         writeU64(bytes, SectionsOffset + 24 * 3 + 16, XXH3_64bits(bytes.constData() + treeAt, std::size_t(treeSize)));
     }
     if (damage == u"size" || damage == u"offset" || damage == u"length" || damage == u"foreign-index"
-        || damage == u"bad-row")
+        || damage == u"bad-row" || damage == u"bad-columns")
         resealHeader(bytes);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);

@@ -132,18 +132,23 @@ private Q_SLOTS:
 void TestUsedTypeLists::sameRowsAndOrderAsTheJoin_data()
 {
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed = 1; seed <= 12; ++seed)
-        QTest::addRow("seed %u", seed) << seed;
+    QTest::addColumn<RowsSource>("source");
+    for (quint32 seed = 1; seed <= 12; ++seed) {
+        QTest::addRow("seed %u, columns", seed) << seed << RowsSource::Columns;
+        QTest::addRow("seed %u, query", seed) << seed << RowsSource::Query;
+    }
 }
 
 void TestUsedTypeLists::sameRowsAndOrderAsTheJoin()
 {
     QFETCH(quint32, seed);
+    QFETCH(RowsSource, source);
     testing::FixtureDatabase db(generated(seed));
     QVERIFY2(db.ok(), qPrintable(db.error()));
     Connection connection;
     connection.open(u"Referentiel.mdb"_s);
-    const UsedTypeLists used(connection, Flags);
+    QVERIFY(connection.columns());
+    const UsedTypeLists used(connection, Flags, source);
 
     int rows = 0, ties = 0;
     for (const ListForm &form : listForms()) {

@@ -15,6 +15,7 @@
 
 #include "MdbImport.h"
 #include "Mutator.h"
+#include "TableColumns.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -51,6 +52,9 @@ QString verdict(const ImportResult &result, qint64 elapsedMs, const ImportLimits
             return u"reader-crash"_s;
         return {};
     }
+    // A file read is also sent as columns, which must be well formed.
+    if (!TableColumns::parse(result.columns))
+        return u"bad-columns"_s;
     sqlite3 *db = result.db.get();
     sqlite3_stmt *raw = nullptr;
     sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &raw, nullptr);

@@ -110,7 +110,7 @@ void SqliteSink::endTable()
     m_insert.reset();
 }
 
-void SqliteSink::finishAndSend()
+void SqliteSink::finishAndSend(const ColumnSink &columns)
 {
     exec("COMMIT");
     sqlite3_int64 size = 0;
@@ -122,9 +122,11 @@ void SqliteSink::finishAndSend()
         if (!image)
             fail(kInternal, "mémoire insuffisante pour transmettre la base");
     }
-    const std::string header = std::string(kMagic) + ' ' + kOk + ' ' + std::to_string(size) + '\n';
+    const std::string header =
+        std::string(kMagic) + ' ' + kOk + ' ' + std::to_string(size) + ' ' + std::to_string(columns.size()) + '\n';
     writeProtocol(header.data(), header.size());
     writeProtocol(image, std::size_t(size));
+    columns.write(writeProtocol);
 }
 
 void SqliteSink::exec(const char *sql)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColumnSink.h"
 #include "Sqlite.h"
 #include "TableReader.h"
 
@@ -20,8 +21,9 @@ public:
     void insertRow(const std::vector<Value> &values);
     void endTable();
 
-    // Commits and writes the OK line and the database image to the protocol output.
-    void finishAndSend();
+    // Commits and writes the OK line, the database image and then the
+    // columns to the protocol output.
+    void finishAndSend(const ColumnSink &columns);
 
 private:
     void exec(const char *sql);

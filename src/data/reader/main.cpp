@@ -1,13 +1,14 @@
 // kelvane-mdbreader FILE|--fd=N [--max-memory=BYTES] [--max-seconds=SECONDS]
 //
 // Reads every user table of a Jet 4 file with libmdb and writes them, as an
-// SQLite database image, on stdout (see ReaderProtocol.h). libmdb is not
+// SQLite database image and as columns, on stdout (see ReaderProtocol.h). libmdb is not
 // safe on damaged files (loops, crashes, runaway memory), so it runs only
 // here, in a process of its own, under memory, time and CPU limits, with an
 // empty environment, and, once the file is open, in a sandbox that lets it
 // do nothing but compute and answer (ChildLimits.h, Sandbox.h).
 
 #include "ChildLimits.h"
+#include "ColumnSink.h"
 #include "Failure.h"
 #include "Mdb.h"
 #include "Pager.h"
@@ -94,7 +95,7 @@ int isolateStdout()
     return protocol;
 }
 
-void copyTable(MdbCatalogEntry *entry, SqliteSink &sink)
+void copyTable(MdbCatalogEntry *entry, SqliteSink &sink, ColumnSink &columns)
 {
     const std::string name = entry->object_name;
     TableDefPtr table(mdb_read_table(entry));
@@ -104,8 +105,13 @@ void copyTable(MdbCatalogEntry *entry, SqliteSink &sink)
         failDamaged("colonnes de la table « " + name + " » illisibles");
     TableReader reader(entry->mdb, table.get());
     sink.beginTable(name, reader.columns());
-    const std::uint64_t rows = reader.readRows([&](const std::vector<Value> &values) { sink.insertRow(values); });
+    columns.beginTable(name, reader.columns(), table->num_rows);
+    const std::uint64_t rows = reader.readRows([&](const std::vector<Value> &values) {
+        sink.insertRow(values);
+        columns.insertRow(values);
+    });
     sink.endTable();
+    columns.endTable();
     // libmdb loses rows silently on some damage; the definition's count tells.
     if (rows < table->num_rows)
         failDamaged("table « " + name + " » : " + std::to_string(rows) + " lignes lues sur "
@@ -132,6 +138,7 @@ int main(int argc, char **argv)
         failDamaged("catalogue des tables illisible");
 
     SqliteSink sink(options.maxMemory);
+    ColumnSink columns;
     if (std::string error; !kelvane::platform::enterSandbox({protocol, 1, 2}, &error))
         fail(kInternal, error);
     if (options.probeOpen)
@@ -141,8 +148,8 @@ int main(int argc, char **argv)
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
         if (mdb_is_user_table(entry))
-            copyTable(entry, sink);
+            copyTable(entry, sink, columns);
     }
-    sink.finishAndSend();
+    sink.finishAndSend(columns);
     return 0;
 }

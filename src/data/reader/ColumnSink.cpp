@@ -1,0 +1,168 @@
+#include "ColumnSink.h"
+
+#include "ColumnStream.h"
+#include "Failure.h"
+#include "ReaderProtocol.h"
+
+#include <limits>
+
+namespace kelvane::reader {
+
+namespace {
+
+static_assert(int(ColumnKind::Text) == int(columnstream::Kind::Text)
+              && int(ColumnKind::Integer) == int(columnstream::Kind::Integer)
+              && int(ColumnKind::Boolean) == int(columnstream::Kind::Boolean)
+              && int(ColumnKind::DateTime) == int(columnstream::Kind::DateTime)
+              && int(ColumnKind::Other) == int(columnstream::Kind::Other));
+
+using columnstream::bitWords;
+using columnstream::padded;
+
+void setBit(std::vector<std::uint64_t> &words, std::uint64_t row)
+{
+    words[row / 64] |= std::uint64_t(1) << (row % 64);
+}
+
+// Writes pieces with the padding that puts the next on 8 bytes.
+class Writer {
+public:
+    explicit Writer(const std::function<void(const void *, std::size_t)> &write) : m_write(write) {}
+    template <typename T>
+    void number(T value)
+    {
+        m_write(&value, sizeof value);
+    }
+    void bytes(const void *data, std::size_t size)
+    {
+        static constexpr char zeros[8] = {};
+        if (size > 0)
+            m_write(data, size);
+        if (const std::size_t pad = std::size_t(padded(size)) - size; pad > 0)
+            m_write(zeros, pad);
+    }
+    template <typename T>
+    void array(const std::vector<T> &values)
+    {
+        bytes(values.data(), values.size() * sizeof(T));
+    }
+
+private:
+    const std::function<void(const void *, std::size_t)> &m_write;
+};
+
+} // namespace
+
+void ColumnSink::beginTable(const std::string &name, const std::vector<ColumnInfo> &columns,
+                            std::uint64_t rowsExpected)
+{
+    Table &table = m_tables.emplace_back();
+    table.name = name;
+    // A damaged definition may announce anything: it only sizes a first guess.
+    const std::size_t rows = std::size_t(std::min<std::uint64_t>(rowsExpected, 1u << 22));
+    for (const ColumnInfo &info : columns) {
+        Column &column = table.columns.emplace_back();
+        column.name = info.name;
+        column.kind = info.kind;
+        column.nulls.reserve(bitWords(rows));
+        switch (info.kind) {
+        case ColumnKind::Integer: column.integers.reserve(rows); break;
+        case ColumnKind::Boolean: column.bits.reserve(bitWords(rows)); break;
+        case ColumnKind::Text:
+        case ColumnKind::DateTime:
+            column.offsets.reserve(rows + 1);
+            column.offsets.push_back(0);
+            break;
+        case ColumnKind::Other: break;
+        }
+    }
+}
+
+void ColumnSink::insertRow(const std::vector<Value> &values)
+{
+    Table &table = m_tables.back();
+    const std::uint64_t row = table.rows++;
+    if (row % 64 == 0) {
+        for (Column &column : table.columns) {
+            column.nulls.push_back(0);
+            if (column.kind == ColumnKind::Boolean)
+                column.bits.push_back(0);
+        }
+    }
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        Column &column = table.columns[i];
+        const Value &value = values[i];
+        if (value.type == Value::Type::Null)
+            setBit(column.nulls, row);
+        switch (column.kind) {
+        case ColumnKind::Integer:
+            column.integers.push_back(value.type == Value::Type::Integer ? value.integer : 0);
+            break;
+        case ColumnKind::Boolean:
+            if (value.type == Value::Type::Integer && value.integer != 0)
+                setBit(column.bits, row);
+            break;
+        case ColumnKind::Text:
+        case ColumnKind::DateTime:
+            if (value.type == Value::Type::Text)
+                column.text += value.text;
+            if (column.text.size() > std::numeric_limits<std::uint32_t>::max())
+                fail(kInternal, "texte trop long dans la table « " + table.name + " »");
+            column.offsets.push_back(std::uint32_t(column.text.size()));
+            break;
+        case ColumnKind::Other:
+            break;
+        }
+    }
+}
+
+void ColumnSink::endTable()
+{
+    Table &table = m_tables.back();
+    for (Column &column : table.columns) {
+        column.nulls.resize(bitWords(table.rows));
+        if (column.kind == ColumnKind::Boolean)
+            column.bits.resize(bitWords(table.rows));
+    }
+}
+
+std::uint64_t ColumnSink::size() const
+{
+    std::uint64_t size = 16;
+    for (const Table &table : m_tables) {
+        size += 16 + padded(table.name.size());
+        for (const Column &column : table.columns) {
+            size += 16 + padded(column.name.size()) + 8 * column.nulls.size();
+            size += 8 * column.integers.size() + 8 * column.bits.size();
+            size += padded(4 * column.offsets.size()) + padded(column.text.size());
+        }
+    }
+    return size;
+}
+
+void ColumnSink::write(const std::function<void(const void *, std::size_t)> &write) const
+{
+    Writer out(write);
+    out.bytes(columnstream::kMagic, sizeof columnstream::kMagic);
+    out.number<std::uint32_t>(std::uint32_t(m_tables.size()));
+    out.number<std::uint32_t>(0);
+    for (const Table &table : m_tables) {
+        out.number<std::uint64_t>(table.rows);
+        out.number<std::uint32_t>(std::uint32_t(table.columns.size()));
+        out.number<std::uint32_t>(std::uint32_t(table.name.size()));
+        out.bytes(table.name.data(), table.name.size());
+        for (const Column &column : table.columns) {
+            out.number<std::uint32_t>(std::uint32_t(column.kind));
+            out.number<std::uint32_t>(std::uint32_t(column.name.size()));
+            out.number<std::uint64_t>(column.text.size());
+            out.bytes(column.name.data(), column.name.size());
+            out.array(column.nulls);
+            out.array(column.integers);
+            out.array(column.bits);
+            out.array(column.offsets);
+            out.bytes(column.text.data(), column.text.size());
+        }
+    }
+}
+
+} // namespace kelvane::reader

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "TableReader.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kelvane::reader {
+
+// The tables as a column stream (ColumnStream.h), gathered row by row
+// beside the database image and written out from where they were gathered.
+class ColumnSink
+{
+public:
+    // rowsExpected: what the table's definition announces, to size the
+    // columns once (more or fewer rows are still taken).
+    void beginTable(const std::string &name, const std::vector<ColumnInfo> &columns, std::uint64_t rowsExpected);
+    void insertRow(const std::vector<Value> &values);
+    void endTable();
+
+    // The size of the whole stream, and the stream, piece by piece.
+    std::uint64_t size() const;
+    void write(const std::function<void(const void *, std::size_t)> &write) const;
+
+private:
+    struct Column {
+        std::string name;
+        ColumnKind kind = ColumnKind::Other;
+        std::vector<std::uint64_t> nulls;
+        std::vector<std::int64_t> integers;
+        std::vector<std::uint64_t> bits;
+        std::vector<std::uint32_t> offsets;
+        std::string text;
+    };
+    struct Table {
+        std::string name;
+        std::uint64_t rows = 0;
+        std::vector<Column> columns;
+    };
+
+    std::vector<Table> m_tables; // the last one is being filled
+};
+
+} // namespace kelvane::reader

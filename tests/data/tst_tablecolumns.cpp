@@ -1,0 +1,168 @@
+// The tables as columns, as the reader sends them: every cell the same as
+// in the database image, and a stream with any size, count or offset out of
+// place refused whole, never read past its end.
+#include "FixtureDatabase.h"
+#include "MdbImport.h"
+#include "TableColumns.h"
+
+#include <QTest>
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+using namespace kelvane;
+
+namespace {
+
+fixtures::Referentiel reference()
+{
+    fixtures::Referentiel ref = testing::baseReferentiel();
+    for (int i = 0; i < 70; ++i) {
+        ref.documents << testing::document(
+            u"C%1"_s.arg(i), i % 9 ? u"Document é %1"_s.arg(i) : QString(), u"D%1"_s.arg(i % 4 + 1),
+            {{u"AnnéeEdition"_s, i % 5 ? QVariant(1990 + i) : QVariant()},
+             {u"dateversion"_s, i % 3 ? QVariant(u"2001-02-03"_s) : QVariant()},
+             {u"ConceptionEtudes"_s, i % 2 == 0},
+             {u"LienDoc"_s, i % 7 ? QVariant(u"d%1.pdf"_s.arg(i)) : QVariant(u""_s)}});
+    }
+    return ref;
+}
+
+// The stream in memory aligned as the program holds it.
+struct Aligned {
+    explicit Aligned(QByteArrayView bytes) : words((std::size_t(bytes.size()) + 7) / 8)
+    {
+        if (!bytes.isEmpty())
+            std::memcpy(words.data(), bytes.data(), std::size_t(bytes.size()));
+        view = QByteArrayView(reinterpret_cast<const char *>(words.data()), bytes.size());
+    }
+    std::vector<std::uint64_t> words;
+    QByteArrayView view;
+};
+
+// Names compare as the engine compares them: ASCII letters without regard to
+// case, any other character exactly.
+QString asciiUpper(QString name)
+{
+    for (QChar &c : name) {
+        if (c.unicode() < 0x80)
+            c = c.toUpper();
+    }
+    return name;
+}
+
+QVariant cell(sqlite3 *db, const QString &table, const QString &column, int row)
+{
+    sqlite3_stmt *raw = nullptr;
+    const QByteArray sql = u"SELECT \"%1\" FROM \"%2\" WHERE rowid = %3"_s.arg(column, table).arg(row + 1).toUtf8();
+    sqlite3_prepare_v2(db, sql.constData(), -1, &raw, nullptr);
+    const SqliteStatement statement(raw);
+    if (sqlite3_step(raw) != SQLITE_ROW || sqlite3_column_type(raw, 0) == SQLITE_NULL)
+        return {};
+    if (sqlite3_column_type(raw, 0) == SQLITE_INTEGER)
+        return sqlite3_column_int64(raw, 0);
+    return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(raw, 0)), sqlite3_column_bytes(raw, 0));
+}
+
+QVariant cell(const TableColumns::Column &column, int row)
+{
+    if (column.isNull(row))
+        return {};
+    switch (column.kind) {
+    case TableColumns::Kind::Integer: return qint64(column.integer(row));
+    case TableColumns::Kind::Boolean: return qint64(column.boolean(row));
+    case TableColumns::Kind::Text:
+    case TableColumns::Kind::DateTime: return column.textAt(row).toByteArray();
+    case TableColumns::Kind::Other: break;
+    }
+    return {};
+}
+
+} // namespace
+
+class TestTableColumns : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void sameCellsAsTheImage();
+    void everyCutRefused();
+    void malformed_data();
+    void malformed();
+
+private:
+    std::unique_ptr<testing::FixtureDatabase> m_db;
+    ImportResult m_imported;
+};
+
+void TestTableColumns::initTestCase()
+{
+    m_db = std::make_unique<testing::FixtureDatabase>(reference());
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    m_imported = importJet4File(u"Referentiel.mdb"_s);
+    QVERIFY2(m_imported.ok(), qPrintable(m_imported.error));
+}
+
+void TestTableColumns::sameCellsAsTheImage()
+{
+    const Aligned stream(m_imported.columns);
+    const std::optional<TableColumns> columns = TableColumns::parse(stream.view);
+    QVERIFY(columns);
+    int cells = 0;
+    for (const QString &name : {u"RNatureDoc"_s, u"RTypeDoc"_s, u"RTypeDocDétail"_s, u"RNomChamps"_s,
+                                u"RTableprincip"_s}) {
+        const TableColumns::Table *table = columns->table(asciiUpper(name));
+        QVERIFY2(table, qPrintable(name));
+        for (const TableColumns::Column &column : table->columns) {
+            QCOMPARE(table->column(asciiUpper(QString::fromUtf8(column.name))), &column);
+            for (int row = 0; row < table->rowCount; ++row, ++cells)
+                QCOMPARE(cell(column, row), cell(m_imported.db.get(), name, QString::fromUtf8(column.name), row));
+        }
+    }
+    QVERIFY(cells > 70 * 90);
+    QVERIFY(!columns->table(u"Absente"_s));
+    QVERIFY(!columns->table(u"RTYPEDOCDÉTAIL"_s)); // É is not é
+}
+
+void TestTableColumns::everyCutRefused()
+{
+    // Cut anywhere (on 8 bytes, as the blocks lie), a stream is refused.
+    const QByteArray &bytes = m_imported.columns;
+    for (qsizetype size = 0; size < bytes.size(); size += 8) {
+        const Aligned cut(QByteArrayView(bytes).first(size));
+        QVERIFY2(!TableColumns::parse(cut.view), qPrintable(QString::number(size)));
+    }
+    // Not on 8 bytes in memory: refused rather than read unaligned.
+    QByteArray shifted = '\0' + bytes;
+    QVERIFY(!TableColumns::parse(QByteArrayView(shifted).sliced(1)));
+}
+
+void TestTableColumns::malformed_data()
+{
+    // Places in the first table (RNatureDoc: three columns, text first).
+    QTest::addColumn<int>("at");
+    QTest::addColumn<quint64>("value");
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("magic") << 0 << quint64('X') << 1;
+    QTest::newRow("more tables than there are") << 8 << quint64(99) << 4;
+    QTest::newRow("nonzero reserved word") << 12 << quint64(1) << 4;
+    QTest::newRow("rows beyond any int") << 16 << (quint64(1) << 40) << 8;
+    QTest::newRow("one row more") << 16 << quint64(3) << 8;
+    QTest::newRow("no columns") << 24 << quint64(0) << 4;
+    QTest::newRow("columns beyond the stream") << 24 << quint64(0xFFFFFFF) << 4;
+    QTest::newRow("name beyond the stream") << 28 << quint64(0xFFFFFFFF) << 4;
+}
+
+void TestTableColumns::malformed()
+{
+    QFETCH(int, at);
+    QFETCH(quint64, value);
+    QFETCH(int, bytes);
+    QByteArray stream = m_imported.columns;
+    QVERIFY(TableColumns::parse(Aligned(stream).view));
+    std::memcpy(stream.data() + at, &value, std::size_t(bytes));
+    QVERIFY(!TableColumns::parse(Aligned(stream).view));
+}
+
+QTEST_GUILESS_MAIN(TestTableColumns)
+#include "tst_tablecolumns.moc"
