@@ -134,6 +134,11 @@ void Connection::readAhead(const QString &sql, RowsWork work) const
         m_readAhead.emplace(key, std::make_unique<ReadAhead>(std::move(view), sql, m_pool, std::move(work)));
 }
 
+void Connection::keepRows(const QString &sql, std::shared_ptr<const Snapshot> rows) const
+{
+    m_keptRows.insert_or_assign(runKey(sql, {}), std::move(rows));
+}
+
 QList<QByteArray> Connection::lookupIndexes(sqlite3 *db)
 {
     QList<QByteArray> statements;
@@ -168,7 +173,10 @@ std::shared_ptr<const Snapshot> Connection::run(const QString &sql, const QVaria
     if (auto shared = m_runs.value(key).lock())
         return shared;
     std::shared_ptr<const Snapshot> snapshot;
-    if (auto ahead = m_readAhead.find(key); ahead != m_readAhead.end()) {
+    if (auto kept = m_keptRows.find(key); kept != m_keptRows.end()) {
+        snapshot = std::move(kept->second);
+        m_keptRows.erase(kept);
+    } else if (auto ahead = m_readAhead.find(key); ahead != m_readAhead.end()) {
         const std::unique_ptr<ReadAhead> taken = std::move(ahead->second);
         m_readAhead.erase(ahead);
         snapshot = taken->take();

@@ -61,6 +61,9 @@ public:
     // the query then runs on that thread.
     using RowsWork = std::function<std::shared_ptr<const Snapshot>()>;
     void readAhead(const QString &sql, RowsWork work = {}) const;
+    // Rows of a query worked out by the caller from rows already read: the
+    // next run() of that query takes them instead of running it.
+    void keepRows(const QString &sql, std::shared_ptr<const Snapshot> rows) const;
 
     // The start-up cache this start reads from (null when the file was read).
     const std::shared_ptr<const StartupCache> &startupCache() const { return m_cache; }
@@ -89,6 +92,7 @@ private:
     mutable QByteArray m_columnBytes; // from the reader; from the cache they stay in its mapping
     mutable std::optional<std::optional<TableColumns>> m_columns; // parsed on first use
     mutable std::unordered_map<QString, std::unique_ptr<ReadAhead>> m_readAhead; // before the copy goes
+    mutable std::unordered_map<QString, std::shared_ptr<const Snapshot>> m_keptRows;
     std::jthread m_cacheWriter; // last: joined before the copy it reads goes away
 };
 

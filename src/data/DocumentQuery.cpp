@@ -7,15 +7,19 @@ using namespace Qt::StringLiterals;
 
 namespace kelvane {
 
-void selectDocuments(Dataset &results, const QString &filter, const QVariantList &parameters, DocumentOrder order)
+QString documentSelection(const QString &filter, DocumentOrder order)
 {
     QString selection = u"SELECT RTableprincip.rowid "_s + DocumentSql::documentJoin();
     if (!filter.isEmpty())
         selection += u" WHERE "_s + filter;
-    selection += order == DocumentOrder::Fixed ? DocumentSql::resultOrder() : u" ORDER BY RTableprincip.rowid"_s;
+    return selection + (order == DocumentOrder::Fixed ? DocumentSql::resultOrder() : u" ORDER BY RTableprincip.rowid"_s);
+}
+
+void selectDocuments(Dataset &results, const QString &filter, const QVariantList &parameters, DocumentOrder order)
+{
     results.setSql(DocumentSql::documentProjection());
     results.setDeclaredFields(DocumentSql::gridFields());
-    results.setRowSelection(selection);
+    results.setRowSelection(documentSelection(filter, order));
     results.setParameters(parameters);
 }
 

@@ -20,5 +20,7 @@ enum class DocumentOrder {
 // documents is asked of the engine.
 void selectDocuments(Dataset &results, const QString &filter, const QVariantList &parameters,
                      DocumentOrder order = DocumentOrder::Fixed);
+// The query that chooses and orders the documents of such a list.
+QString documentSelection(const QString &filter, DocumentOrder order);
 
 } // namespace kelvane

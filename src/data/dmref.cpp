@@ -1,5 +1,6 @@
 #include "dmref.h"
 
+#include "DocumentJoinRows.h"
 #include "DocumentQuery.h"
 #include "DocumentsFromColumns.h"
 #include "DocumentSql.h"
@@ -167,6 +168,12 @@ void TdmR::create(const QString &fileName)
     const QList<const Dataset *> unread = {SnatureDoc, IChapitres, InatureDoc, ItprincipMo, ItprincipME,
                                            ItprincipCT, ItprincipER, ITypeDoc, ITypeDocDetail, ItprincipLB, NnatureDoc};
     presetListSelections(unread);
+    // The result lists' first selection (every document in the file's order)
+    // and their count are those of the document join, whose rows are the
+    // documents' rows: taken from them rather than from two more joins.
+    const std::shared_ptr<const Snapshot> documents = m_connection.run(DocumentSql::documentProjection(), {});
+    m_connection.keepRows(documentSelection({}, DocumentOrder::File), DocumentJoinRows::inFileOrder(*documents));
+    m_connection.keepRows(DocumentSql::countQuery({}), DocumentJoinRows::count(*documents));
     for (Dataset *dataset : std::as_const(m_datasets)) {
         if (unread.contains(dataset))
             dataset->checkSql();

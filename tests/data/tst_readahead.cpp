@@ -1,9 +1,11 @@
 // Rows made ahead on a thread of their own, by the query or from the
-// tables' columns, from the file or from the start-up cache, against the
-// same query run when asked: the same columns, cells and order, and the same
-// failure.
+// tables' columns, from the file or from the start-up cache, and rows of the
+// document join taken from the documents' rows, against the same query run
+// when asked: the same columns, cells and order, and the same failure.
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "DocumentJoinRows.h"
+#include "DocumentQuery.h"
 #include "DocumentSql.h"
 #include "DocumentsFromColumns.h"
 #include "FixtureDatabase.h"
@@ -45,6 +47,8 @@ fixtures::Referentiel awkwardJoins(bool repeatedCodes)
                                              {u"dateversion"_s, i % 6 ? QVariant(u"2001-02-0%1"_s.arg(i % 9 + 1)) : QVariant()},
                                              {u"LienDoc"_s, i % 5 ? QVariant(u"doc %1.pdf"_s.arg(i)) : QVariant(u""_s)}});
         row.insert(u"NatureDoc"_s, natures.at(i % natures.size()));
+        if (i % 11 == 0)
+            row.insert(u"CodeDoc"_s, QVariant());
         row.insert(u"TypeDoc"_s, types.at(i % types.size()));
         ref.documents << row;
     }
@@ -76,6 +80,8 @@ private Q_SLOTS:
     void sameRowsAsWhenAsked();
     void sameFailureAsWhenAsked();
     void rowsNobodyTakes();
+    void joinRowsFromTheDocumentsRows_data();
+    void joinRowsFromTheDocumentsRows();
 
 private:
     std::unique_ptr<QTemporaryDir> m_cacheHome;
@@ -183,6 +189,33 @@ void TestReadAhead::rowsNobodyTakes()
     Connection connection;
     connection.open(u"Referentiel.mdb"_s);
     QVERIFY(connection.run(DocumentSql::documentProjection(), {})->rowCount() > 0);
+}
+
+void TestReadAhead::joinRowsFromTheDocumentsRows_data()
+{
+    QTest::addColumn<bool>("repeatedCodes");
+    QTest::newRow("unique codes") << false;
+    QTest::newRow("repeated codes") << true;
+}
+
+void TestReadAhead::joinRowsFromTheDocumentsRows()
+{
+    QFETCH(bool, repeatedCodes);
+    testing::FixtureDatabase db(awkwardJoins(repeatedCodes));
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    Connection connection;
+    connection.open(u"Referentiel.mdb"_s);
+    const auto documents = connection.run(DocumentSql::documentProjection(), {});
+    compareRows(*DocumentJoinRows::inFileOrder(*documents),
+                *connection.run(documentSelection({}, DocumentOrder::File), {}));
+    const auto counted = connection.run(DocumentSql::countQuery({}), {});
+    compareRows(*DocumentJoinRows::count(*documents), *counted);
+    QVERIFY(counted->integer(0, 0) < documents->rowCount()); // some codes are Null
+
+    // Kept rows are what the next run takes.
+    const auto kept = DocumentJoinRows::count(*documents);
+    connection.keepRows(DocumentSql::countQuery(u"1 = 0"_s), kept);
+    QCOMPARE(connection.run(DocumentSql::countQuery(u"1 = 0"_s), {}), kept);
 }
 
 QTEST_GUILESS_MAIN(TestReadAhead)
