@@ -1,6 +1,7 @@
 #include "BuildingParts.h"
 
 #include "DocumentCaption.h"
+#include "ShownDocuments.h"
 #include "TreeSink.h"
 
 using namespace Qt::StringLiterals;
@@ -61,8 +62,8 @@ namespace {
 // One run of InsertNiveau over one tree.
 class Placement {
 public:
-    Placement(TdmR &module, Dataset &dataset, TreeNode runParent, TreeSink &tree)
-        : m_module(module), m_dataset(dataset), m_runParent(runParent), m_tree(tree),
+    Placement(TdmR &module, Dataset &dataset, TreeNode runParent, TreeSink &tree, ShownDocuments &shown)
+        : m_module(module), m_dataset(dataset), m_runParent(runParent), m_tree(tree), m_shown(shown),
           m_parts(buildingParts())
     {
         for (std::size_t i = 0; i < m_parts.size(); ++i) {
@@ -79,14 +80,27 @@ public:
 
     void placeCurrentRecord()
     {
-        m_linkText.resize(0);
-        m_dataset.appendUtf8(m_link, m_linkText);
-        documentCaption(m_caption, m_dataset, m_title, m_complement, m_linkText);
+        m_first = m_shown.firstNode(m_dataset);
         if (!placeUnder(m_topLevel))
-            m_tree.appendUtf8(m_runParent, m_caption, m_linkText);
+            appendDocument(m_runParent);
     }
 
 private:
+    // The caption and link are made the first time the tree shows the
+    // document; every later node of it takes them from that first node.
+    void appendDocument(TreeNode parent)
+    {
+        if (m_first != NoNode) {
+            m_tree.appendLike(parent, m_first);
+            return;
+        }
+        m_linkText.resize(0);
+        m_dataset.appendUtf8(m_link, m_linkText);
+        documentCaption(m_caption, m_dataset, m_title, m_complement, m_linkText);
+        m_first = m_tree.appendUtf8(parent, m_caption, m_linkText);
+        m_shown.remember(m_dataset, m_first);
+    }
+
     bool isSet(int part) const { return m_dataset.asBoolean(m_flagField[std::size_t(part)]); }
 
     TreeNode nodeOf(int part)
@@ -109,11 +123,10 @@ private:
             any = true;
             const TreeNode node = nodeOf(part);
             const auto &children = m_children[std::size_t(part)];
-            if (children.empty()) {
-                m_tree.appendUtf8(node, m_caption, m_linkText);
-            } else if (!placeUnder(children)) {
-                m_tree.appendUtf8(nodeOf(m_parts[std::size_t(part)].fallback), m_caption, m_linkText);
-            }
+            if (children.empty())
+                appendDocument(node);
+            else if (!placeUnder(children))
+                appendDocument(nodeOf(m_parts[std::size_t(part)].fallback));
         }
         return any;
     }
@@ -122,6 +135,8 @@ private:
     Dataset &m_dataset;
     TreeNode m_runParent;
     TreeSink &m_tree;
+    ShownDocuments &m_shown;
+    TreeNode m_first = NoNode; // of the current record
     const std::vector<BuildingPart> &m_parts;
     std::vector<int> m_flagField;
     std::vector<int> m_topLevel;
@@ -140,10 +155,16 @@ void TdmR::reinitialisationNode()
 
 void TdmR::InsertNiveau(Dataset *dataset, TreeNode MyTreeNode3, TreeSink *TreeViewModel)
 {
+    ShownDocuments shown; // this run's only
+    insertNiveau(dataset, MyTreeNode3, TreeViewModel, shown);
+}
+
+void TdmR::insertNiveau(Dataset *dataset, TreeNode MyTreeNode3, TreeSink *TreeViewModel, ShownDocuments &shown)
+{
     reinitialisationNode();
     if (dataset->eof())
         return;
-    Placement placement(*this, *dataset, MyTreeNode3, *TreeViewModel);
+    Placement placement(*this, *dataset, MyTreeNode3, *TreeViewModel, shown);
     while (!dataset->eof()) {
         placement.placeCurrentRecord();
         dataset->next();

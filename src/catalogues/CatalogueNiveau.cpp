@@ -1,6 +1,7 @@
 #include "dmref.h"
 
 #include "DocumentCaption.h"
+#include "ShownDocuments.h"
 #include "TreeRecord.h"
 #include "UsedTypeLists.h"
 
@@ -34,6 +35,7 @@ void TdmR::CatalogueNiveau1niv()
                                   "RTypeDocDétail.LienTypeDoc, RTypeDocDétail.TrieTypeDocDétail"_s;
     const QString detailGroups = u" RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, "
                                  "RTypeDocDétail.lienTypeDoc, TrieTypeDocDétail"_s;
+    ShownDocuments shown;
     while (!NChapitres->eof()) {
         const QString column = NChapitres->asString(u"nomchamp"_s);
         Dataset *documents = nullptr;
@@ -61,10 +63,15 @@ void TdmR::CatalogueNiveau1niv()
                 while (!NTypeDocDetail->eof()) {
                     const TreeNode detailNode = tree->append(typeNode, NTypeDocDetail->asString(u"TypeDocDétail"_s));
                     while (!documents->eof()) {
-                        linkText.resize(0);
-                        documents->appendUtf8(link, linkText);
-                        documentCaption(caption, *documents, title, complement, linkText);
-                        tree->appendUtf8(detailNode, caption, linkText);
+                        // A document of several levels: its caption is made once.
+                        if (const TreeNode first = shown.firstNode(*documents); first != NoNode) {
+                            tree->appendLike(detailNode, first);
+                        } else {
+                            linkText.resize(0);
+                            documents->appendUtf8(link, linkText);
+                            documentCaption(caption, *documents, title, complement, linkText);
+                            shown.remember(*documents, tree->appendUtf8(detailNode, caption, linkText));
+                        }
                         documents->next();
                     }
                     NTypeDocDetail->next();

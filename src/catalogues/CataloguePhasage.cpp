@@ -1,5 +1,6 @@
 #include "dmref.h"
 
+#include "ShownDocuments.h"
 #include "TreeRecord.h"
 #include "UsedTypeLists.h"
 
@@ -35,6 +36,7 @@ void TdmR::cataloguePhasage1niv()
                                   "RTypeDocDétail.lienTypeDoc, TrieTypeDocDétail"_s;
     const QString detailGroups = u" RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, "
                                  "RTypeDocDétail.lienTypeDoc, TrieTypeDocDétail"_s;
+    ShownDocuments shown;
     while (!SChapitres->eof()) {
         const QString column = SChapitres->asString(u"nomchamp"_s);
         Dataset *documents = nullptr;
@@ -57,7 +59,7 @@ void TdmR::cataloguePhasage1niv()
                 const TreeNode typeNode = tree->append(phaseNode, STypeDoc->asString(u"TypeDoc"_s));
                 while (!STypeDocDetail->eof()) {
                     const TreeNode detailNode = tree->append(typeNode, STypeDocDetail->asString(u"TypeDocDétail"_s));
-                    InsertNiveau(documents, detailNode, tree);
+                    insertNiveau(documents, detailNode, tree, shown);
                     STypeDocDetail->next();
                 }
                 STypeDoc->next();

@@ -35,12 +35,27 @@ TreeNode CatalogueTreeModel::appendUtf8(TreeNode parent, QByteArrayView text, QB
 {
     if (m_frozen)
         thaw();
+    const TreeNode node = TreeNode(m_nodes.size());
+    const std::uint32_t textAt = keepTexts(node, text, link);
+    return addNode(parent, textAt, std::uint32_t(text.size()), std::uint32_t(link.size()));
+}
+
+TreeNode CatalogueTreeModel::appendLike(TreeNode parent, TreeNode like)
+{
+    if (m_frozen)
+        thaw();
+    const TreeImage::Node kept = m_nodes[std::size_t(like)];
+    return addNode(parent, kept.textAt, kept.textSize, kept.linkSize);
+}
+
+TreeNode CatalogueTreeModel::addNode(TreeNode parent, std::uint32_t textAt, std::uint32_t textSize,
+                                     std::uint32_t linkSize)
+{
     std::vector<TreeNode> &siblings = parent == NoNode ? m_topLevel : m_children[std::size_t(parent)];
     const std::uint32_t row = std::uint32_t(siblings.size());
     beginInsertRows(indexOf(parent), int(row), int(row));
     const TreeNode node = TreeNode(m_nodes.size());
-    const std::uint32_t textAt = keepTexts(node, text, link);
-    m_nodes.push_back({parent, row, textAt, std::uint32_t(text.size()), std::uint32_t(link.size()), 0, 0});
+    m_nodes.push_back({parent, row, textAt, textSize, linkSize, 0, 0});
     // m_children may move: take the sibling list again.
     m_children.emplace_back();
     (parent == NoNode ? m_topLevel : m_children[std::size_t(parent)]).push_back(node);

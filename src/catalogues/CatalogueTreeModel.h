@@ -29,6 +29,7 @@ public:
     void clear() override;
     TreeNode append(TreeNode parent, const QString &text, const QString &link = {}) override;
     TreeNode appendUtf8(TreeNode parent, QByteArrayView text, QByteArrayView link) override;
+    TreeNode appendLike(TreeNode parent, TreeNode like) override;
 
     // The tree as a TreeImage block in two parts, everything before the text
     // area and the text area (shared, not copied): written one after the
@@ -66,6 +67,7 @@ private:
         return m_frozen ? m_image.node(node) : m_nodes[std::size_t(node)];
     }
     void thaw();
+    TreeNode addNode(TreeNode parent, std::uint32_t textAt, std::uint32_t textSize, std::uint32_t linkSize);
     void releaseGrowing();
 
     // Where a node's caption and link go in m_texts: where the same pair

@@ -19,6 +19,11 @@ TreeNode TreeRecorder::appendUtf8(TreeNode parent, QByteArrayView text, QByteArr
     return m_target->appendUtf8(parent, text, link);
 }
 
+TreeNode TreeRecorder::appendLike(TreeNode parent, TreeNode like)
+{
+    return m_target->appendLike(parent, like);
+}
+
 QList<QByteArray> TreeRecorder::record() const
 {
     return m_target->freeze();

@@ -17,6 +17,7 @@ public:
     void clear() override;
     TreeNode append(TreeNode parent, const QString &text, const QString &link = {}) override;
     TreeNode appendUtf8(TreeNode parent, QByteArrayView text, QByteArrayView link) override;
+    TreeNode appendLike(TreeNode parent, TreeNode like) override;
 
     // Freezes the tree; call once it is complete. The parts of its
     // TreeImage block, in order.

@@ -22,6 +22,9 @@ public:
     {
         return append(parent, QString::fromUtf8(text), QString::fromUtf8(link));
     }
+    // A node with the text and link of an earlier node of this tree (a
+    // document shown again): nothing to make, compare or copy.
+    virtual TreeNode appendLike(TreeNode parent, TreeNode like) = 0;
 };
 
 } // namespace kelvane

@@ -81,6 +81,11 @@ public:
     int recordCount() const { return m_view ? int(m_view->size()) : 0; }
     int recNo() const { return isEmpty() ? -1 : m_pos + 1; } // 1 for the first record
     int position() const { return m_pos; }                    // 0-based in the current order
+    // Which of the query's rows the current record is (-1 when empty), and
+    // which rows those are: datasets showing rows of one run (the document
+    // lists share the documents' rows) give one document the same pair.
+    int sourceRow() const { return isEmpty() ? -1 : snapshotRow(m_pos); }
+    const void *sourceRows() const { return m_snapshot.get(); }
     void first();
     void last();
     void next();

@@ -15,6 +15,7 @@
 namespace kelvane {
 
 class CatalogueTreeModel;
+class ShownDocuments;
 
 // The data module: the connection, every stored query with its data source
 // and the catalogue builders. One instance, dmR, lives for the whole run.
@@ -93,6 +94,9 @@ private:
     Dataset *declareList(const QString &name, DataSource *&source, const QString &flag);
     void presetListSelections(const QList<const Dataset *> &unread);
     bool showCachedTree(int section, CatalogueTreeModel *tree);
+    // InsertNiveau within the build of a whole tree, which remembers the
+    // documents it already shows.
+    void insertNiveau(Dataset *dataset, TreeNode MyTreeNode3, TreeSink *TreeViewModel, ShownDocuments &shown);
     void keepBuiltTree(int section, const QList<QByteArray> &parts);
 
     Connection m_connection;

@@ -100,6 +100,12 @@ void TestTreeImage::appendAfterFreezing()
     QCOMPARE(tree.outline(), u"Infrastructure\n  Fondation\n    DTU 13.12 ***** [ D1 ] *****\n    Fondation Profonde\n"
                              "  Dallage é ***** [ D2 ] *****\nSuperstructure\n"_s);
     QVERIFY(TreeImage::isValid(frozenBlock(tree)));
+    // A node like one of the frozen tree: the same caption and link.
+    const TreeNode like = tree.appendLike(4, 2);
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(tree.text(like), u"DTU 13.12 ***** [ D1 ] *****"_s);
+    QCOMPARE(tree.link(like), u"D1"_s);
+    QVERIFY(TreeImage::isValid(frozenBlock(tree)));
 }
 
 void TestTreeImage::repeatedDocumentKeptOnce()
@@ -112,12 +118,17 @@ void TestTreeImage::repeatedDocumentKeptOnce()
     const TreeNode again = tree.append(b, caption, u"D1"_s);
     const TreeNode otherLink = tree.append(b, caption, u"D2"_s);       // same caption, another document
     const TreeNode split = tree.append(b, caption + u"D"_s, u"1"_s);   // same bytes, cut elsewhere
+    const TreeNode like = tree.appendLike(a, otherLink);                // shown again, by node
+    QCOMPARE(tree.text(like), caption);
+    QCOMPARE(tree.link(like), u"D2"_s);
     const QByteArray block = frozenBlock(tree);
     QVERIFY(TreeImage::isValid(block));
     const TreeImage image(block);
     QCOMPARE(image.node(again).textAt, image.node(first).textAt);
     QVERIFY(image.node(otherLink).textAt != image.node(first).textAt);
     QVERIFY(image.node(split).textAt != image.node(first).textAt);
+    QCOMPARE(image.node(like).textAt, image.node(otherLink).textAt);
+    QCOMPARE(image.node(like).parent, a);
     for (TreeNode node : {first, again, otherLink, split})
         QVERIFY(tree.text(node).startsWith(caption));
     QCOMPARE(tree.link(again), u"D1"_s);
@@ -126,8 +137,8 @@ void TestTreeImage::repeatedDocumentKeptOnce()
     QCOMPARE(tree.text(split), caption + u"D"_s);
     // Headings, the three distinct documents: the repeated one is stored once.
     const qsizetype once = QByteArray("SolDallage").size() + 3 * (caption.toUtf8().size() + 2);
-    QCOMPARE(qsizetype(image.nodeCount()), 6);
-    QCOMPARE(block.size() - TreeImage::structureSize(6), once);
+    QCOMPARE(qsizetype(image.nodeCount()), 7);
+    QCOMPARE(block.size() - TreeImage::structureSize(7), once);
 }
 
 void TestTreeImage::manyDocumentsKeptOnce()
