@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "ReaderProtocol.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace kelvane::reader {
@@ -33,14 +34,17 @@ public:
     {
         m_write(&value, sizeof value);
     }
-    void bytes(const void *data, std::size_t size)
+    // Writes size bytes, then the padding of a block of blockSize bytes
+    // (these and others already written).
+    void bytes(const void *data, std::size_t size, std::uint64_t blockSize)
     {
         static constexpr char zeros[8] = {};
         if (size > 0)
             m_write(data, size);
-        if (const std::size_t pad = std::size_t(padded(size)) - size; pad > 0)
+        if (const std::size_t pad = std::size_t(padded(blockSize) - blockSize); pad > 0)
             m_write(zeros, pad);
     }
+    void bytes(const void *data, std::size_t size) { bytes(data, size, size); }
     template <typename T>
     void array(const std::vector<T> &values)
     {
@@ -105,15 +109,26 @@ void ColumnSink::insertRow(const std::vector<Value> &values)
         case ColumnKind::Text:
         case ColumnKind::DateTime:
             if (value.type == Value::Type::Text)
-                column.text += value.text;
-            if (column.text.size() > std::numeric_limits<std::uint32_t>::max())
+                appendText(column, value.text);
+            if (column.textBytes > std::numeric_limits<std::uint32_t>::max())
                 fail(kInternal, "texte trop long dans la table « " + table.name + " »");
-            column.offsets.push_back(std::uint32_t(column.text.size()));
+            column.offsets.push_back(std::uint32_t(column.textBytes));
             break;
         case ColumnKind::Other:
             break;
         }
     }
+}
+
+void ColumnSink::appendText(Column &column, const std::string &text)
+{
+    constexpr std::size_t BlockBytes = std::size_t(1) << 18;
+    if (column.text.empty() || column.text.back().size() + text.size() > column.text.back().capacity()) {
+        column.text.emplace_back();
+        column.text.back().reserve(std::max(BlockBytes, text.size()));
+    }
+    column.text.back() += text;
+    column.textBytes += text.size();
 }
 
 void ColumnSink::endTable()
@@ -134,7 +149,7 @@ std::uint64_t ColumnSink::size() const
         for (const Column &column : table.columns) {
             size += 16 + padded(column.name.size()) + 8 * column.nulls.size();
             size += 8 * column.integers.size() + 8 * column.bits.size();
-            size += padded(4 * column.offsets.size()) + padded(column.text.size());
+            size += padded(4 * column.offsets.size()) + padded(column.textBytes);
         }
     }
     return size;
@@ -154,13 +169,15 @@ void ColumnSink::write(const std::function<void(const void *, std::size_t)> &wri
         for (const Column &column : table.columns) {
             out.number<std::uint32_t>(std::uint32_t(column.kind));
             out.number<std::uint32_t>(std::uint32_t(column.name.size()));
-            out.number<std::uint64_t>(column.text.size());
+            out.number<std::uint64_t>(column.textBytes);
             out.bytes(column.name.data(), column.name.size());
             out.array(column.nulls);
             out.array(column.integers);
             out.array(column.bits);
             out.array(column.offsets);
-            out.bytes(column.text.data(), column.text.size());
+            for (const std::string &block : column.text)
+                write(block.data(), block.size());
+            out.bytes(nullptr, 0, column.textBytes);
         }
     }
 }

@@ -32,13 +32,18 @@ private:
         std::vector<std::int64_t> integers;
         std::vector<std::uint64_t> bits;
         std::vector<std::uint32_t> offsets;
-        std::string text;
+        // The texts one after the other, in blocks that are never moved
+        // once full: growing one block would copy all of it again and again.
+        std::vector<std::string> text;
+        std::uint64_t textBytes = 0;
     };
     struct Table {
         std::string name;
         std::uint64_t rows = 0;
         std::vector<Column> columns;
     };
+
+    static void appendText(Column &column, const std::string &text);
 
     std::vector<Table> m_tables; // the last one is being filled
 };
