@@ -64,7 +64,10 @@ Connection::Connection() : m_pool(std::make_shared<StringPool>())
     Q_UNUSED(configured);
 }
 
-Connection::~Connection() = default;
+Connection::~Connection()
+{
+    waitForStartupCache();
+}
 
 void Connection::open(const QString &fileName)
 {
@@ -86,6 +89,7 @@ void Connection::importFile() const
     m_columns.reset();
     for (const QByteArray &sql : lookupIndexes(m_db.get()))
         sqlite3_exec(m_db.get(), sql.constData(), nullptr, nullptr, nullptr);
+    startCacheWriter();
 }
 
 sqlite3 *Connection::handle() const

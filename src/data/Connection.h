@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -30,7 +31,7 @@ class Snapshot;
 class Connection {
 public:
     Connection();
-    ~Connection();
+    ~Connection(); // waits for the start-up cache being written
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
@@ -67,16 +68,19 @@ public:
 
     // The start-up cache this start reads from (null when the file was read).
     const std::shared_ptr<const StartupCache> &startupCache() const { return m_cache; }
-    // After a successful first load: writes the copy and these trees to the
-    // start-up cache in the background. Nothing when the copy came from it.
+    // After a successful first load the start-up cache is written in the
+    // background: the copy and the columns at once, these trees once built.
+    // Nothing when the copy came from the cache.
     void saveStartupCache(const std::array<QList<QByteArray>, 3> &trees);
-    // Waits for that write (the process is about to end).
+    // Waits for that write (the process is about to end); without the trees
+    // the cache is dropped.
     void waitForStartupCache();
 
 private:
     // The indexes made on a copy once it is loaded, as statements.
     static QList<QByteArray> lookupIndexes(sqlite3 *db);
     bool findCache(const QString &fileName);
+    void startCacheWriter() const;
     void makeCopyReady() const;
     void importFile() const;
     bool openCachedCopy() const;
@@ -93,7 +97,10 @@ private:
     mutable std::optional<std::optional<TableColumns>> m_columns; // parsed on first use
     mutable std::unordered_map<QString, std::unique_ptr<ReadAhead>> m_readAhead; // before the copy goes
     mutable std::unordered_map<QString, std::shared_ptr<const Snapshot>> m_keptRows;
-    std::jthread m_cacheWriter; // last: joined before the copy it reads goes away
+    using BuiltTrees = std::optional<std::array<QList<QByteArray>, 3>>;
+    mutable std::promise<BuiltTrees> m_cacheTrees; // what the writer waits for after the copy
+    mutable bool m_cacheTreesGiven = false;
+    mutable std::jthread m_cacheWriter; // last: joined before the copy it reads goes away
 };
 
 } // namespace kelvane

@@ -35,26 +35,48 @@ bool Connection::openCachedCopy() const
     return true;
 }
 
-void Connection::saveStartupCache(const std::array<QList<QByteArray>, 3> &trees)
+void Connection::startCacheWriter() const
 {
-    if (!m_db || m_cache || !m_keyKnown || m_cacheWriter.joinable())
+    if (!m_keyKnown || m_cache || m_cacheWriter.joinable())
         return;
     sqlite3_int64 size = 0;
-    // The in-memory copy is one block that never changes after loading:
-    // the writer reads it where it is.
+    // The in-memory copy is one block that never changes once loaded and
+    // indexed: the writer reads it where it is.
     const unsigned char *image = sqlite3_serialize(m_db.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
     if (!image)
         return;
-    m_cacheWriter = std::jthread([fileName = m_fileName, key = m_key, image, size, trees, columns = m_columnBytes] {
-        const QByteArray copy = QByteArray::fromRawData(reinterpret_cast<const char *>(image), qsizetype(size));
-        StartupCache::write(fileName, key, {QList<QByteArray>{copy}, trees[0], trees[1], trees[2], {columns}});
+    m_cacheWriter = std::jthread([fileName = m_fileName, key = m_key, image, size, columns = m_columnBytes,
+                                  trees = m_cacheTrees.get_future()]() mutable {
+        StartupCache::Writer writer(fileName, key);
+        writer.add(StartupCache::SqliteImage,
+                   {QByteArray::fromRawData(reinterpret_cast<const char *>(image), qsizetype(size))});
+        writer.add(StartupCache::Columns, {columns});
+        const BuiltTrees built = trees.get();
+        if (!built)
+            return; // dropped with its file
+        for (int i = 0; i < 3; ++i)
+            writer.add(StartupCache::Section(StartupCache::TreeNiveau + i), (*built)[std::size_t(i)]);
+        writer.finish();
     });
+}
+
+void Connection::saveStartupCache(const std::array<QList<QByteArray>, 3> &trees)
+{
+    if (!m_cacheWriter.joinable() || m_cacheTreesGiven)
+        return;
+    m_cacheTrees.set_value(trees);
+    m_cacheTreesGiven = true;
 }
 
 void Connection::waitForStartupCache()
 {
-    if (m_cacheWriter.joinable())
-        m_cacheWriter.join();
+    if (!m_cacheWriter.joinable())
+        return;
+    if (!m_cacheTreesGiven) {
+        m_cacheTrees.set_value(std::nullopt);
+        m_cacheTreesGiven = true;
+    }
+    m_cacheWriter.join();
 }
 
 } // namespace kelvane

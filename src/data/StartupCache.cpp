@@ -199,15 +199,61 @@ QByteArrayView StartupCache::section(Section section) const
     return QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(span.size));
 }
 
-bool StartupCache::write(const QString &databasePath, const FileKey &key,
-                         const std::array<QList<QByteArray>, SectionCount> &sections)
+StartupCache::Writer::Writer(const QString &databasePath, const FileKey &key)
+    : m_finalPath(pathFor(databasePath)), m_key(key), m_end(sizeof(Header))
 {
+    if (buildId().size == 0 || !QDir().mkpath(QFileInfo(m_finalPath).absolutePath()))
+        return;
+    m_temporary = QFile::encodeName(m_finalPath + u".%1.tmp"_s.arg(::getpid()));
+    m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    m_ok = m_fd >= 0;
+}
+
+StartupCache::Writer::~Writer()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_temporary.constData());
+    }
+}
+
+bool StartupCache::Writer::writeAt(const void *data, std::size_t size, std::uint64_t at)
+{
+    const char *p = static_cast<const char *>(data);
+    while (m_ok && size > 0) {
+        const ssize_t done = ::pwrite(m_fd, p, size, off_t(at));
+        m_ok = done > 0;
+        if (m_ok) {
+            p += done;
+            at += std::uint64_t(done);
+            size -= std::size_t(done);
+        }
+    }
+    return m_ok;
+}
+
+void StartupCache::Writer::add(Section section, const QList<QByteArray> &parts)
+{
+    const std::uint64_t offset = (m_end + 15) & ~std::uint64_t(15); // pages, records and columns are read aligned
+    HashState hash;
+    std::uint64_t at = offset;
+    for (const QByteArray &part : parts) {
+        hash.add(part.constData(), std::size_t(part.size()));
+        writeAt(part.constData(), std::size_t(part.size()), at);
+        at += std::uint64_t(part.size());
+    }
+    m_spans[std::size_t(section)] = {offset, at - offset, hash.digest()};
+    m_added[std::size_t(section)] = true;
+    m_end = at;
+}
+
+bool StartupCache::Writer::finish()
+{
+    for (const bool added : m_added)
+        m_ok = m_ok && added;
+    if (!m_ok)
+        return false;
     const BuildId &build = buildId();
-    if (build.size == 0)
-        return false;
-    const QString finalPath = pathFor(databasePath);
-    if (!QDir().mkpath(QFileInfo(finalPath).absolutePath()))
-        return false;
     Header h;
     std::memset(&h, 0, sizeof h);
     std::memcpy(h.magic, Magic, sizeof Magic);
@@ -215,55 +261,21 @@ bool StartupCache::write(const QString &databasePath, const FileKey &key,
     h.sectionCount = SectionCount;
     h.buildIdSize = build.size;
     std::memcpy(h.buildId, build.bytes, build.size);
-    h.fileSize = key.size;
-    h.mtimeNs = key.mtimeNs;
-    h.inode = key.inode;
-    h.device = key.device;
-    h.contentHash = key.contentHash;
-    std::uint64_t offset = sizeof(Header);
-    for (int i = 0; i < SectionCount; ++i) {
-        offset = (offset + 15) & ~std::uint64_t(15); // pages, records and columns are read aligned
-        HashState hash;
-        std::uint64_t size = 0;
-        for (const QByteArray &part : sections[std::size_t(i)]) {
-            hash.add(part.constData(), std::size_t(part.size()));
-            size += std::uint64_t(part.size());
-        }
-        h.sections[i] = {offset, size, hash.digest()};
-        offset += size;
-    }
+    h.fileSize = m_key.size;
+    h.mtimeNs = m_key.mtimeNs;
+    h.inode = m_key.inode;
+    h.device = m_key.device;
+    h.contentHash = m_key.contentHash;
+    for (int i = 0; i < SectionCount; ++i)
+        h.sections[i] = {m_spans[std::size_t(i)].offset, m_spans[std::size_t(i)].size, m_spans[std::size_t(i)].hash};
     h.headerHash = hashOf(&h, offsetof(Header, headerHash));
-
-    const QByteArray temporary = QFile::encodeName(finalPath + u".%1.tmp"_s.arg(::getpid()));
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    auto writeAt = [fd](const void *data, std::size_t size, std::uint64_t at) {
-        const char *p = static_cast<const char *>(data);
-        while (size > 0) {
-            const ssize_t done = ::pwrite(fd, p, size, off_t(at));
-            if (done <= 0)
-                return false;
-            p += done;
-            at += std::uint64_t(done);
-            size -= std::size_t(done);
-        }
+    const bool written = writeAt(&h, sizeof h, 0);
+    const bool closed = ::close(m_fd) == 0;
+    m_fd = -1;
+    if (written && closed && ::rename(m_temporary.constData(), QFile::encodeName(m_finalPath).constData()) == 0)
         return true;
-    };
-    bool ok = writeAt(&h, sizeof h, 0);
-    for (int i = 0; ok && i < SectionCount; ++i) {
-        std::uint64_t at = h.sections[i].offset;
-        for (const QByteArray &part : sections[std::size_t(i)]) {
-            ok = ok && writeAt(part.constData(), std::size_t(part.size()), at);
-            at += std::uint64_t(part.size());
-        }
-    }
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(temporary.constData(), QFile::encodeName(finalPath).constData()) == 0;
-    if (!ok)
-        ::unlink(temporary.constData());
-    return ok;
+    ::unlink(m_temporary.constData());
+    return false;
 }
 
 } // namespace kelvane

@@ -22,6 +22,11 @@ class StartupCache {
 public:
     enum Section { SqliteImage, TreeNiveau, TreePhasage, TreeFiches, Columns, SectionCount };
 
+    // Where a section lies in the file, and the hash of its bytes.
+    struct Span {
+        std::uint64_t offset = 0, size = 0, hash = 0;
+    };
+
     // Identity of the database file, taken from the descriptor it is locked on.
     struct FileKey {
         std::uint64_t size = 0;
@@ -48,16 +53,36 @@ public:
     // when they do not match. Valid while this object lives.
     QByteArrayView section(Section section) const;
 
-    // Writes the cache of a database: a temporary file beside the final one,
-    // then renamed over it, so a reader never sees half a file. A section may
-    // come in several parts, written one after the other. Any thread.
-    static bool write(const QString &databasePath, const FileKey &key,
-                      const std::array<QList<QByteArray>, SectionCount> &sections);
+    // Writes the cache of a database section by section, each as soon as it
+    // is known, into a temporary file beside the final one; finish() renames
+    // it over the final one once every section is in, so a reader never
+    // sees half a file. A writer dropped unfinished removes its file. One
+    // thread at a time.
+    class Writer {
+    public:
+        Writer(const QString &databasePath, const FileKey &key);
+        ~Writer();
+        Writer(const Writer &) = delete;
+        Writer &operator=(const Writer &) = delete;
+
+        // A section, in several parts written one after the other.
+        void add(Section section, const QList<QByteArray> &parts);
+        bool finish();
+
+    private:
+        bool writeAt(const void *data, std::size_t size, std::uint64_t at);
+
+        QString m_finalPath;
+        QByteArray m_temporary;
+        FileKey m_key;
+        int m_fd = -1;
+        bool m_ok = false;
+        std::uint64_t m_end = 0;
+        std::array<Span, SectionCount> m_spans{};
+        std::array<bool, SectionCount> m_added{};
+    };
 
 private:
-    struct Span {
-        std::uint64_t offset = 0, size = 0, hash = 0;
-    };
     StartupCache(const unsigned char *map, std::size_t mapSize, const std::array<Span, SectionCount> &spans);
 
     const unsigned char *m_map;
