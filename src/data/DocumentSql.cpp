@@ -162,22 +162,30 @@ QString selectionsInOneRun(const QStringList &conditions)
     return sql + u" FROM RTableprincip"_s + listOrder();
 }
 
+QString typeListColumns()
+{
+    return u"RTypeDoc.codeTypeDoc, RTypeDoc.TypeDoc, RTypeDoc.LienNatureDoc"_s;
+}
+
+QString detailedTypeListColumns()
+{
+    return u"RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, RTypeDocDétail.LienTypeDoc"_s;
+}
+
 QString typeList(const QString &flagColumn)
 {
-    return u"SELECT RTypeDoc.codeTypeDoc, RTypeDoc.TypeDoc, RTypeDoc.LienNatureDoc "
-           "FROM RTypeDoc INNER JOIN RTableprincip ON RTypeDoc.codeTypeDoc = RTableprincip.TypeDoc "
-           "WHERE (((RTableprincip."_s
-        + flagColumn + u")=true)) GROUP BY RTypeDoc.codeTypeDoc, RTypeDoc.TypeDoc, RTypeDoc.LienNatureDoc"_s;
+    return u"SELECT "_s + typeListColumns()
+        + u" FROM RTypeDoc INNER JOIN RTableprincip ON RTypeDoc.codeTypeDoc = RTableprincip.TypeDoc "
+          "WHERE (((RTableprincip."_s
+        + flagColumn + u")=true)) GROUP BY "_s + typeListColumns();
 }
 
 QString detailedTypeList(const QString &flagColumn)
 {
-    return u"SELECT RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, RTypeDocDétail.LienTypeDoc "
-           "FROM RTypeDocDétail INNER JOIN RTableprincip "
-           "ON RTypeDocDétail.codeTypeDocDétail = RTableprincip.TypeDocDétail WHERE (((RTableprincip."_s
-        + flagColumn
-        + u")=true)) GROUP BY RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, "
-          "RTypeDocDétail.LienTypeDoc"_s;
+    return u"SELECT "_s + detailedTypeListColumns()
+        + u" FROM RTypeDocDétail INNER JOIN RTableprincip "
+          "ON RTypeDocDétail.codeTypeDocDétail = RTableprincip.TypeDocDétail WHERE (((RTableprincip."_s
+        + flagColumn + u")=true)) GROUP BY "_s + detailedTypeListColumns();
 }
 
 QString resultOrder()

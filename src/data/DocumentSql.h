@@ -38,9 +38,12 @@ QString selectionOf(const QString &condition);
 // picks it): all the lists' selections in one run.
 QString selectionsInOneRun(const QStringList &conditions);
 
-// Types and detailed types that at least one document flagged so uses.
+// Types and detailed types that at least one document flagged so uses,
+// grouped by the columns they show.
 QString typeList(const QString &flagColumn);
 QString detailedTypeList(const QString &flagColumn);
+QString typeListColumns();
+QString detailedTypeListColumns();
 
 // Result and count queries; filter is a WHERE condition (empty: none).
 QString resultQuery(const QString &filter);

@@ -6,6 +6,7 @@
 #include "DocumentSql.h"
 #include "ListSelections.h"
 #include "RequiredSchema.h"
+#include "UsedTypeLists.h"
 
 using namespace Qt::StringLiterals;
 
@@ -174,6 +175,14 @@ void TdmR::create(const QString &fileName)
     const std::shared_ptr<const Snapshot> documents = m_connection.run(DocumentSql::documentProjection(), {});
     m_connection.keepRows(documentSelection({}, DocumentOrder::File), DocumentJoinRows::inFileOrder(*documents));
     m_connection.keepRows(DocumentSql::countQuery({}), DocumentJoinRows::count(*documents));
+    // The phase catalogue's first type lists, from the codes in use rather
+    // than by joins with every document; grouped without an order, groups
+    // come in the order of their key.
+    const QString phase = u"ConceptionEtudes"_s;
+    const UsedTypeLists used(m_connection, {phase});
+    const QString types = DocumentSql::typeListColumns(), details = DocumentSql::detailedTypeListColumns();
+    m_connection.keepRows(DocumentSql::typeList(phase), used.types(phase, types, types, types));
+    m_connection.keepRows(DocumentSql::detailedTypeList(phase), used.detailedTypes(phase, details, details, details));
     for (Dataset *dataset : std::as_const(m_datasets)) {
         if (unread.contains(dataset))
             dataset->checkSql();

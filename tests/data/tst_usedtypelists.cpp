@@ -3,6 +3,7 @@
 // they replace: same columns, rows and order on generated references full
 // of ties, duplicate rows, Null and unused codes and shared labels.
 #include "Connection.h"
+#include "DocumentSql.h"
 #include "FixtureDatabase.h"
 #include "UsedTypeLists.h"
 
@@ -178,6 +179,25 @@ void TestUsedTypeLists::sameRowsAndOrderAsTheJoin()
     // The comparison means something only where lists have rows that tie.
     QVERIFY(rows > 0);
     QVERIFY(ties > 0);
+
+    // The data module's own lists, grouped without an order: the groups in
+    // the order of their key.
+    const QString types = DocumentSql::typeListColumns(), details = DocumentSql::detailedTypeListColumns();
+    for (const QString &flag : Flags) {
+        for (const bool detailed : {false, true}) {
+            const QString sql = detailed ? DocumentSql::detailedTypeList(flag) : DocumentSql::typeList(flag);
+            const auto expected = connection.run(sql, {});
+            const auto actual = detailed ? used.detailedTypes(flag, details, details, details)
+                                         : used.types(flag, types, types, types);
+            QCOMPARE(actual->columnCount(), expected->columnCount());
+            QCOMPARE(actual->rowCount(), expected->rowCount());
+            for (int c = 0; c < expected->columnCount(); ++c) {
+                QCOMPARE(actual->columnName(c), expected->columnName(c));
+                for (int r = 0; r < expected->rowCount(); ++r)
+                    QVERIFY2(actual->value(r, c) == expected->value(r, c), qPrintable(sql));
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestUsedTypeLists)
