@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -199,11 +201,31 @@ QByteArrayView StartupCache::section(Section section) const
     return QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(span.size));
 }
 
+namespace {
+
+// A writer killed before it finished (the whole start, on a first start)
+// leaves its temporary file "<cache>.<pid>.tmp": those of processes that
+// are gone are removed; a running one's is left alone.
+void removeAbandoned(const QDir &folder)
+{
+    const QStringList temporary = folder.entryList({u"*.startup.*.tmp"_s}, QDir::Files | QDir::Hidden);
+    for (const QString &name : temporary) {
+        bool ok = false;
+        const pid_t pid = pid_t(name.section(u'.', -2, -2).toLongLong(&ok));
+        if (ok && pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            ::unlink(QFile::encodeName(folder.filePath(name)).constData());
+    }
+}
+
+} // namespace
+
 StartupCache::Writer::Writer(const QString &databasePath, const FileKey &key)
     : m_finalPath(pathFor(databasePath)), m_key(key), m_end(sizeof(Header))
 {
-    if (buildId().size == 0 || !QDir().mkpath(QFileInfo(m_finalPath).absolutePath()))
+    const QString folder = QFileInfo(m_finalPath).absolutePath();
+    if (buildId().size == 0 || !QDir().mkpath(folder))
         return;
+    removeAbandoned(QDir(folder));
     m_temporary = QFile::encodeName(m_finalPath + u".%1.tmp"_s.arg(::getpid()));
     m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     m_ok = m_fd >= 0;

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #define XXH_INLINE_ALL
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void damagedCache();
     void editedDatabase();
     void fullOutputFails();
+    void abandonedTemporaryFiles();
 
 private:
     Run run(const QString &program, const QStringList &args, const QString &cacheHome,
@@ -318,6 +320,37 @@ void TestStartupCache::fullOutputFails()
         QCOMPARE(process.exitCode(), 1);
         QCOMPARE(cacheFile(home).isEmpty(), false); // written after the first start all the same
     }
+}
+
+void TestStartupCache::abandonedTemporaryFiles()
+{
+    // Left by writers that were killed: one of a process that is gone, one
+    // of a process that still runs (this test), whatever their database.
+    QProcess ended;
+    ended.start(u"true"_s, {});
+    QVERIFY(ended.waitForStarted());
+    const qint64 gone = ended.processId();
+    QVERIFY(gone > 0);
+    QVERIFY(ended.waitForFinished());
+    const QString home = m_dir.filePath(u"abandoned"_s);
+    QVERIFY(QDir().mkpath(home + u"/kelvane"_s));
+    QStringList left;
+    for (const QString &name : {u"0123456789abcdef.startup.%1.tmp"_s.arg(gone),
+                                u"0123456789abcdef.startup.%1.tmp"_s.arg(QCoreApplication::applicationPid())}) {
+        QFile file(home + u"/kelvane/"_s + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        left << name;
+    }
+    // gone's process has ended; if its number were given again meanwhile,
+    // its file would rightly stay.
+    QVERIFY(::kill(pid_t(gone), 0) != 0);
+
+    QCOMPARE(run(m_query, {u"trees"_s}, home).exitCode, 0);
+    const QStringList files = QDir(home + u"/kelvane"_s).entryList(QDir::Files);
+    QVERIFY(!files.contains(left.first()));
+    QVERIFY(files.contains(left.last()));
+    QVERIFY(!cacheFile(home).isEmpty());
+    QCOMPARE(files.size(), 2); // the running process's file and the new cache
 }
 
 QTEST_GUILESS_MAIN(TestStartupCache)
