@@ -22,6 +22,12 @@ QString table(const QString &name)
     return u"SELECT * FROM \"%1\" ORDER BY rowid"_s.arg(name);
 }
 
+// The phase whose types the phase catalogue's type lists show when they open.
+QString firstPhase()
+{
+    return u"ConceptionEtudes"_s;
+}
+
 QString chapters(const QString &hierarchy)
 {
     return u"select Hierarchie, LibelleChamps, nomchamp, typechamp from RNomChamps where Hierarchie='%1' "
@@ -56,8 +62,8 @@ TdmR::TdmR(QObject *parent) : QObject(parent)
     StprincipCE = declareList(u"StprincipCE"_s, DsStprincipCE, u"ConceptionEtudes"_s);
     StprincipRE = declareList(u"StprincipRE"_s, DsStprincipRE, u"Réalisation"_s);
     StprincipLv = declareList(u"StprincipLv"_s, DsStprincipLv, u"Livraison"_s);
-    STypeDoc = declare(u"STypeDoc"_s, DsSTypeDoc, typeList(u"ConceptionEtudes"_s));
-    STypeDocDetail = declare(u"STypeDocDetail"_s, DsSTypeDocDetail, detailedTypeList(u"ConceptionEtudes"_s));
+    STypeDoc = declare(u"STypeDoc"_s, DsSTypeDoc, typeList(firstPhase()));
+    STypeDocDetail = declare(u"STypeDocDetail"_s, DsSTypeDocDetail, detailedTypeList(firstPhase()));
     IChapitres = declare(u"IChapitres"_s, DsIChapitres, chapters(u"In1"_s));
     InatureDoc = declare(u"InatureDoc"_s, DsInatureDoc, natures);
     ItprincipMo = declareList(u"ItprincipMo"_s, DsItprincipMo, u"MaitreOuvrage"_s);
@@ -169,20 +175,20 @@ void TdmR::create(const QString &fileName)
     const QList<const Dataset *> unread = {SnatureDoc, IChapitres, InatureDoc, ItprincipMo, ItprincipME,
                                            ItprincipCT, ItprincipER, ITypeDoc, ITypeDocDetail, ItprincipLB, NnatureDoc};
     presetListSelections(unread);
+    // The phase catalogue's first type lists, from the codes in use rather
+    // than by joins with every document; grouped without an order, groups
+    // come in the order of their key.
+    const QString phase = firstPhase();
+    const UsedTypeLists used(m_connection, {phase});
+    const QString types = DocumentSql::typeListColumns(), details = DocumentSql::detailedTypeListColumns();
+    m_connection.keepRows(DocumentSql::typeList(phase), used.types(phase, types, types, types));
+    m_connection.keepRows(DocumentSql::detailedTypeList(phase), used.detailedTypes(phase, details, details, details));
     // The result lists' first selection (every document in the file's order)
     // and their count are those of the document join, whose rows are the
     // documents' rows: taken from them rather than from two more joins.
     const std::shared_ptr<const Snapshot> documents = m_connection.run(DocumentSql::documentProjection(), {});
     m_connection.keepRows(documentSelection({}, DocumentOrder::File), DocumentJoinRows::inFileOrder(*documents));
     m_connection.keepRows(DocumentSql::countQuery({}), DocumentJoinRows::count(*documents));
-    // The phase catalogue's first type lists, from the codes in use rather
-    // than by joins with every document; grouped without an order, groups
-    // come in the order of their key.
-    const QString phase = u"ConceptionEtudes"_s;
-    const UsedTypeLists used(m_connection, {phase});
-    const QString types = DocumentSql::typeListColumns(), details = DocumentSql::detailedTypeListColumns();
-    m_connection.keepRows(DocumentSql::typeList(phase), used.types(phase, types, types, types));
-    m_connection.keepRows(DocumentSql::detailedTypeList(phase), used.detailedTypes(phase, details, details, details));
     for (Dataset *dataset : std::as_const(m_datasets)) {
         if (unread.contains(dataset))
             dataset->checkSql();
