@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "DocumentSql.h"
+#include "SqlIdentifier.h"
 
 #include <QHash>
 
@@ -13,22 +14,6 @@ using namespace Qt::StringLiterals;
 namespace kelvane {
 
 namespace {
-
-// Identifiers compare as the engine compares them: letters of ASCII
-// without regard to case, every other character exactly.
-bool sameIdentifier(const QString &a, const QString &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
-        if (x == y)
-            continue;
-        if (x >= 0x80 || y >= 0x80 || QChar::toLower(x) != QChar::toLower(y))
-            return false;
-    }
-    return true;
-}
 
 // The kind a column's declared type gives, none for columns the reader
 // does not read (always null).

@@ -1,5 +1,7 @@
 #include "TableColumns.h"
 
+#include "SqlIdentifier.h"
+
 #include <QString>
 
 #include <cstring>
@@ -50,22 +52,6 @@ private:
     const unsigned char *m_at;
     std::uint64_t m_left;
 };
-
-bool sameIdentifier(QByteArrayView utf8, QStringView name)
-{
-    // Names to look for are ASCII or Latin letters; the stream's are UTF-8.
-    const QString stored = QString::fromUtf8(utf8);
-    if (stored.size() != name.size())
-        return false;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t a = stored.at(i).unicode(), b = name.at(i).unicode();
-        if (a == b)
-            continue;
-        if (a >= 0x80 || b >= 0x80 || QChar::toLower(a) != QChar::toLower(b))
-            return false;
-    }
-    return true;
-}
 
 bool readColumn(Cursor &cursor, std::uint64_t rows, TableColumns::Column *column)
 {
@@ -150,7 +136,7 @@ std::optional<TableColumns> TableColumns::parse(QByteArrayView bytes)
 const TableColumns::Table *TableColumns::table(QStringView name) const
 {
     for (const Table &table : m_tables) {
-        if (sameIdentifier(table.name, name))
+        if (sameIdentifier(QString::fromUtf8(table.name), name))
             return &table;
     }
     return nullptr;
@@ -159,7 +145,7 @@ const TableColumns::Table *TableColumns::table(QStringView name) const
 const TableColumns::Column *TableColumns::Table::column(QStringView name) const
 {
     for (const Column &column : columns) {
-        if (sameIdentifier(column.name, name))
+        if (sameIdentifier(QString::fromUtf8(column.name), name))
             return &column;
     }
     return nullptr;
