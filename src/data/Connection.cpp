@@ -4,7 +4,6 @@
 #include "MdbImport.h"
 #include "Snapshot.h"
 #include "UnicodeLike.h"
-#include "UntrustedImage.h"
 
 using namespace Qt::StringLiterals;
 
@@ -83,18 +82,32 @@ void Connection::importFile() const
     ImportResult imported = importJet4File(m_fileName, m_lock);
     if (!imported.ok())
         throw DatabaseError(imported.error);
-    registerUnicodeLike(imported.db.get());
-    m_db = std::move(imported.db);
+    for (const QByteArray &sql : lookupIndexes(imported.db.get()))
+        sqlite3_exec(imported.db.get(), sql.constData(), nullptr, nullptr, nullptr);
     m_columnBytes = std::move(imported.columns);
-    m_columns.reset();
-    for (const QByteArray &sql : lookupIndexes(m_db.get()))
-        sqlite3_exec(m_db.get(), sql.constData(), nullptr, nullptr, nullptr);
+    // The import checked that they match.
+    if (!adopt(std::move(imported.db), m_columnBytes))
+        throw DatabaseError(u"La lecture du fichier « %1 » a échoué (lignes sans table)."_s.arg(m_fileName));
     startCacheWriter();
+}
+
+bool Connection::adopt(SqliteDb db, QByteArrayView columnBytes) const
+{
+    m_columns = TableColumns::parse(columnBytes);
+    m_fill = m_columns ? TableFill::check(db.get(), *m_columns) : std::nullopt;
+    if (!m_fill) {
+        m_columns.reset();
+        return false;
+    }
+    registerUnicodeLike(db.get());
+    m_db = std::move(db);
+    return true;
 }
 
 sqlite3 *Connection::handle() const
 {
     makeCopyReady();
+    m_fill->fillAll(m_db.get());
     return m_db.get();
 }
 
@@ -113,29 +126,18 @@ void Connection::makeCopyReady() const
     }
 }
 
-const TableColumns *Connection::columns() const
+const TableColumns &Connection::columns() const
 {
-    // The copy first: a bad one in the cache drops the cache and its columns.
     makeCopyReady();
-    if (!m_columns) {
-        const QByteArrayView bytes = m_cache ? m_cache->section(StartupCache::Columns) : QByteArrayView(m_columnBytes);
-        m_columns = TableColumns::parse(bytes);
-    }
-    return *m_columns ? &**m_columns : nullptr;
+    return *m_columns;
 }
 
 void Connection::readAhead(const QString &sql, RowsWork work) const
 {
-    makeCopyReady();
     const QString key = runKey(sql, {});
     if (m_readAhead.contains(key) || m_runs.value(key).lock())
         return;
-    // The copy never changes once loaded: the view reads the same bytes.
-    sqlite3_int64 size = 0;
-    unsigned char *bytes = sqlite3_serialize(m_db.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
-    SqliteDb view = bytes ? openUntrustedImage(bytes, size, SQLITE_DESERIALIZE_READONLY) : SqliteDb();
-    if (view)
-        m_readAhead.emplace(key, std::make_unique<ReadAhead>(std::move(view), sql, m_pool, std::move(work)));
+    m_readAhead.emplace(key, std::async(std::launch::async, std::move(work)));
 }
 
 void Connection::keepRows(const QString &sql, std::shared_ptr<const Snapshot> rows) const
@@ -162,13 +164,13 @@ QList<QByteArray> Connection::lookupIndexes(sqlite3 *db)
 SqliteStatement Connection::prepare(const QString &sql) const
 {
     makeCopyReady();
-    sqlite3_stmt *raw = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db.get(), utf8.constData(), int(utf8.size()), &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db.get())));
-    }
-    return SqliteStatement(raw);
+    return m_fill->prepare(m_db.get(), sql.toUtf8());
+}
+
+void Connection::checkSql(const QString &sql) const
+{
+    makeCopyReady();
+    TableFill::compile(m_db.get(), sql.toUtf8());
 }
 
 std::shared_ptr<const Snapshot> Connection::run(const QString &sql, const QVariantList &parameters) const
@@ -181,10 +183,11 @@ std::shared_ptr<const Snapshot> Connection::run(const QString &sql, const QVaria
         snapshot = std::move(kept->second);
         m_keptRows.erase(kept);
     } else if (auto ahead = m_readAhead.find(key); ahead != m_readAhead.end()) {
-        const std::unique_ptr<ReadAhead> taken = std::move(ahead->second);
+        auto rows = std::move(ahead->second);
         m_readAhead.erase(ahead);
-        snapshot = taken->take();
-    } else {
+        snapshot = rows.get();
+    }
+    if (!snapshot) {
         SqliteStatement statement = prepare(sql);
         bindParameters(statement.get(), parameters);
         snapshot = Snapshot::read(statement.get(), m_pool);
@@ -197,7 +200,8 @@ std::shared_ptr<const Snapshot> Connection::run(const QString &sql, const QVaria
 
 QStringList Connection::columnsOf(const QString &table) const
 {
-    return columnsIn(handle(), table);
+    makeCopyReady();
+    return columnsIn(m_db.get(), table);
 }
 
 } // namespace kelvane

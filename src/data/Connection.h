@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ReadAhead.h"
 #include "SharedFileLock.h"
 #include "Sqlite.h"
 #include "StartupCache.h"
 #include "StringPool.h"
 #include "TableColumns.h"
+#include "TableFill.h"
 
 #include <QHash>
 #include <QString>
@@ -26,8 +26,9 @@ class Snapshot;
 
 // The one connection to the reference database: the Jet 4 file is read
 // once, read-only, into an in-memory SQLite database that the queries run
-// on. The file is never written; a shared lock is held while the connection
-// lives.
+// on, whose tables are filled from the columns read when a statement first
+// reads them. The file is never written; a shared lock is held while the
+// connection lives.
 class Connection {
 public:
     Connection();
@@ -40,28 +41,31 @@ public:
     void open(const QString &fileName);
     bool isOpen() const { return m_db != nullptr || m_cache != nullptr; }
 
-    // The copy; throws DatabaseError when it cannot be made ready.
+    // The copy, every table filled; throws DatabaseError when it cannot be
+    // made ready.
     sqlite3 *handle() const;
     const std::shared_ptr<StringPool> &pool() const { return m_pool; }
 
-    // Prepares a statement; throws DatabaseError with the engine's text.
+    // Prepares a statement, filling the tables it reads; throws
+    // DatabaseError with the engine's text.
     SqliteStatement prepare(const QString &sql) const;
+    // Only compiles a statement: a table or column it names must exist.
+    void checkSql(const QString &sql) const;
     // Runs a query to its end. The database never changes, so a query run
     // again while its earlier rows are still in use shares them.
     std::shared_ptr<const Snapshot> run(const QString &sql, const QVariantList &parameters) const;
     // Column names of a table, in the file's order (empty if no such table).
     QStringList columnsOf(const QString &table) const;
 
-    // The tables as columns, as the reader sent them or the start-up cache
-    // kept them; null when there are none that are well formed. Throws
-    // DatabaseError as handle() does.
-    const TableColumns *columns() const;
+    // The tables' rows as columns, as the reader sent them or the start-up
+    // cache kept them. Throws DatabaseError as handle() does.
+    const TableColumns &columns() const;
     // Starts working out the rows of a query on a thread of its own while
-    // this one goes on; run() of the same query then takes them. work, when
-    // given, makes them without the query (from columns) or gives null, and
-    // the query then runs on that thread.
+    // this one goes on; run() of the same query then takes them. work makes
+    // them without the query (from the columns) or gives null, and run()
+    // then runs the query.
     using RowsWork = std::function<std::shared_ptr<const Snapshot>()>;
-    void readAhead(const QString &sql, RowsWork work = {}) const;
+    void readAhead(const QString &sql, RowsWork work) const;
     // Rows of a query worked out by the caller from rows already read: the
     // next run() of that query takes them instead of running it.
     void keepRows(const QString &sql, std::shared_ptr<const Snapshot> rows) const;
@@ -84,6 +88,9 @@ private:
     void makeCopyReady() const;
     void importFile() const;
     bool openCachedCopy() const;
+    // Takes a copy whose tables are empty and the columns that fill them;
+    // false when they do not match.
+    bool adopt(SqliteDb db, QByteArrayView columnBytes) const;
 
     SharedFileLock m_lock;
     QString m_fileName;
@@ -94,8 +101,11 @@ private:
     std::shared_ptr<StringPool> m_pool;
     mutable QHash<QString, std::weak_ptr<const Snapshot>> m_runs;
     mutable QByteArray m_columnBytes; // from the reader; from the cache they stay in its mapping
-    mutable std::optional<std::optional<TableColumns>> m_columns; // parsed on first use
-    mutable std::unordered_map<QString, std::unique_ptr<ReadAhead>> m_readAhead; // before the copy goes
+    mutable std::optional<TableColumns> m_columns;
+    mutable std::optional<TableFill> m_fill;
+    // Rows being made on threads of their own (a future of std::async waits
+    // for its thread when it goes).
+    mutable std::unordered_map<QString, std::future<std::shared_ptr<const Snapshot>>> m_readAhead;
     mutable std::unordered_map<QString, std::shared_ptr<const Snapshot>> m_keptRows;
     using BuiltTrees = std::optional<std::array<QList<QByteArray>, 3>>;
     mutable std::promise<BuiltTrees> m_cacheTrees; // what the writer waits for after the copy

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace kelvane {
 
 bool Connection::findCache(const QString &fileName)
@@ -22,17 +24,18 @@ bool Connection::openCachedCopy() const
     const QByteArrayView image = m_cache->section(StartupCache::SqliteImage);
     if (image.isEmpty())
         return false;
-    // Used in place and read-only: the mapping stays with the cache object,
-    // which the connection keeps for as long as the database is open. The
-    // cache is checked like the reader's image: it is a file from outside.
-    auto *bytes = reinterpret_cast<unsigned char *>(const_cast<char *>(image.data()));
-    SqliteDb db = openUntrustedImage(bytes, image.size(), SQLITE_DESERIALIZE_READONLY);
-    // Its indexes were made before it was saved, and nothing else.
-    if (!db || !holdsOnlyTables(db.get(), lookupIndexes(db.get())))
+    // The image defines the tables and holds no rows: copied (it is small)
+    // so that they can be filled. The cache is checked like the reader's
+    // image: it is a file from outside.
+    auto *bytes = static_cast<unsigned char *>(sqlite3_malloc64(sqlite3_uint64(image.size())));
+    if (!bytes)
         return false;
-    registerUnicodeLike(db.get());
-    m_db = std::move(db);
-    return true;
+    std::memcpy(bytes, image.data(), std::size_t(image.size()));
+    SqliteDb db = openUntrustedImage(bytes, image.size(), SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+    // Its indexes were made before it was saved, and nothing else. The
+    // columns stay in the cache's mapping, which the connection keeps.
+    return db && holdsOnlyTables(db.get(), lookupIndexes(db.get()))
+        && adopt(std::move(db), m_cache->section(StartupCache::Columns));
 }
 
 void Connection::startCacheWriter() const
@@ -40,16 +43,16 @@ void Connection::startCacheWriter() const
     if (!m_keyKnown || m_cache || m_cacheWriter.joinable())
         return;
     sqlite3_int64 size = 0;
-    // The in-memory copy is one block that never changes once loaded and
-    // indexed: the writer reads it where it is.
-    const unsigned char *image = sqlite3_serialize(m_db.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
-    if (!image)
+    const unsigned char *bytes = sqlite3_serialize(m_db.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+    if (!bytes)
         return;
-    m_cacheWriter = std::jthread([fileName = m_fileName, key = m_key, image, size, columns = m_columnBytes,
-                                  trees = m_cacheTrees.get_future()]() mutable {
+    // Copied before any table is filled (the copy changes then): a small
+    // image of empty tables.
+    QByteArray image(reinterpret_cast<const char *>(bytes), qsizetype(size));
+    m_cacheWriter = std::jthread([fileName = m_fileName, key = m_key, image = std::move(image),
+                                  columns = m_columnBytes, trees = m_cacheTrees.get_future()]() mutable {
         StartupCache::Writer writer(fileName, key);
-        writer.add(StartupCache::SqliteImage,
-                   {QByteArray::fromRawData(reinterpret_cast<const char *>(image), qsizetype(size))});
+        writer.add(StartupCache::SqliteImage, {image});
         writer.add(StartupCache::Columns, {columns});
         const BuiltTrees built = trees.get();
         if (!built)

@@ -174,9 +174,9 @@ void Dataset::open()
 void Dataset::checkSql() const
 {
     if (!m_sql.isEmpty())
-        m_connection.prepare(m_sql);
+        m_connection.checkSql(m_sql);
     if (!m_selectionSql.isEmpty())
-        m_connection.prepare(m_selectionSql);
+        m_connection.checkSql(m_selectionSql);
 }
 
 void Dataset::close()

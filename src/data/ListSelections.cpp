@@ -40,8 +40,8 @@ std::vector<std::shared_ptr<const Snapshot>> listSelections(const Connection &co
                                                             RowsSource source)
 {
     std::optional<std::vector<std::vector<qint64>>> rowids;
-    if (const TableColumns *columns = source == RowsSource::Columns ? connection.columns() : nullptr)
-        rowids = DocumentsFromColumns::listSelections(*columns, flags);
+    if (source == RowsSource::Columns)
+        rowids = DocumentsFromColumns::listSelections(connection.columns(), flags);
     if (!rowids)
         rowids = selectedByQuery(connection, flags);
     std::vector<std::shared_ptr<const Snapshot>> selections;

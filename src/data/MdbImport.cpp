@@ -1,6 +1,9 @@
 #include "MdbImport.h"
 
+#include "DatabaseError.h"
 #include "HelperExecutable.h"
+#include "TableColumns.h"
+#include "TableFill.h"
 #include "UntrustedImage.h"
 #include "reader/ReaderProtocol.h"
 
@@ -57,8 +60,8 @@ struct ReaderOutput {
     qint64 received = 0;
 };
 
-// Parses "KELVANE-MDB 2 OK <image size> <column size>" or
-// "KELVANE-MDB 2 ERR <code> <detail>".
+// Parses "KELVANE-MDB 3 OK <image size> <column size>" or
+// "KELVANE-MDB 3 ERR <code> <detail>".
 bool parseHeader(const QByteArray &line, ReaderOutput &out, qint64 maxImageBytes)
 {
     const QByteArray magic = QByteArray(reader::kMagic) + ' ';
@@ -84,9 +87,9 @@ bool parseHeader(const QByteArray &line, ReaderOutput &out, qint64 maxImageBytes
     const qint64 columnBytes = sizes.at(1).toLongLong(&columnsOk);
     if (!ok || !columnsOk || size <= 0 || size > maxImageBytes || columnBytes < 0 || columnBytes > maxImageBytes)
         return false;
-    // Room for the indexes made on the copy once it is loaded: growing a
-    // full buffer would move the whole copy and hold it twice meanwhile.
-    const qint64 capacity = size + size / 4 + (qint64(1) << 16);
+    // Room for the indexes made on the copy once it is loaded, on tables
+    // still empty: a few pages.
+    const qint64 capacity = size + (qint64(1) << 16);
     out.image.reset(static_cast<unsigned char *>(sqlite3_malloc64(sqlite3_uint64(capacity))));
     if (!out.image)
         return false;
@@ -249,11 +252,22 @@ ImportResult importJet4File(const QString &path, const SharedFileLock &file, con
     else if (!holdsOnlyTables(result.db.get())) {
         result.db.reset();
         result.error = damaged(path, u"la copie lue contient autre chose que des tables"_s);
+    } else if (const auto columns = TableColumns::parse(out.columns);
+               !columns || !TableFill::check(result.db.get(), *columns)) {
+        result.db.reset();
+        result.error = damaged(path, u"les lignes lues ne correspondent pas aux tables"_s);
     }
-    // The columns are checked where they are used; ill-formed, they are
-    // not used, and the queries do the work.
     result.columns = std::move(out.columns);
     return result;
+}
+
+void fillTables(const ImportResult &imported)
+{
+    const auto columns = TableColumns::parse(imported.columns);
+    std::optional<TableFill> fill = columns ? TableFill::check(imported.db.get(), *columns) : std::nullopt;
+    if (!fill)
+        throw DatabaseError(u"Les lignes lues ne correspondent pas aux tables."_s);
+    fill->fillAll(imported.db.get());
 }
 
 } // namespace kelvane

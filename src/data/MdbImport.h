@@ -15,21 +15,26 @@ struct ImportLimits {
 };
 
 struct ImportResult {
-    SqliteDb db;        // in-memory SQLite database holding every user table of the file
-    QByteArray columns; // the same tables as a column stream (reader/ColumnStream.h)
+    SqliteDb db;        // in-memory SQLite database defining every user table of the file, empty
+    QByteArray columns; // the tables' rows as a column stream (reader/ColumnStream.h)
     QString error;      // French text for the user when db is null
     bool ok() const { return db != nullptr; }
 };
 
-// Reads every user table of a Jet 4 file into an in-memory SQLite database.
-// libmdb never runs in this process: the reader executable next to the
-// program does the reading under a time and memory limit.
+// Reads every user table of a Jet 4 file: their definitions into an
+// in-memory SQLite database, their rows as columns, which TableFill puts in
+// the tables. libmdb never runs in this process: the reader executable next
+// to the program does the reading under a time and memory limit.
 //
 // Tables keep their names and column names; columns are declared TEXT,
 // INTEGER, BOOLEAN (0/1, never null), DATETIME (text yyyy-MM-ddTHH:mm:ss)
 // or OTHER (kinds we do not read: always null). Rows keep the file's order
 // (rowid 1, 2, ... in file order).
 //
+// Fills every table of an import's copy from its columns at once, for
+// those that read the copy whole (tools, tests). Throws DatabaseError.
+void fillTables(const ImportResult &imported);
+
 // Path of the reader executable (see helperExecutablePath()).
 QString readerExecutablePath();
 

@@ -16,4 +16,15 @@ bool sameIdentifier(QStringView a, QStringView b)
     return true;
 }
 
+QByteArray quotedIdentifier(QByteArrayView name)
+{
+    QByteArray quoted = "\"";
+    for (const char c : name) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
 } // namespace kelvane

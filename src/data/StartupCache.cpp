@@ -28,7 +28,7 @@ extern const unsigned char startupCacheBuildKey[32]; // generated at build time
 namespace {
 
 constexpr char Magic[8] = {'K', 'L', 'V', 'C', 'A', 'C', 'H', 'E'};
-constexpr std::uint32_t FormatVersion = 4;
+constexpr std::uint32_t FormatVersion = 5;
 constexpr std::size_t BuildIdBytes = 40;
 
 struct SpanRecord {

@@ -12,8 +12,8 @@
 namespace kelvane {
 
 // What a second start reads instead of the database: the in-memory copy of
-// the file, the same tables as columns and the catalogue trees built from it, kept in the user's cache
-// folder and keyed by the database's absolute path. The file is mapped, not
+// the file with its tables still empty, their rows as columns and the
+// catalogue trees built from them, kept in the user's cache folder and keyed by the database's absolute path. The file is mapped, not
 // parsed; it is untrusted like the database itself: its header ties it to
 // this build of the code that makes it and to the exact content of the database
 // (size, modification time, inode, device and a hash of every byte), every

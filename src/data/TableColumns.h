@@ -52,6 +52,7 @@ public:
 
     // A table by name, compared as column() compares; null when absent.
     const Table *table(QStringView name) const;
+    const std::vector<Table> &tables() const { return m_tables; }
 
 private:
     std::vector<Table> m_tables;

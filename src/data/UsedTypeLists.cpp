@@ -11,8 +11,8 @@ UsedTypeLists::UsedTypeLists(const Connection &connection, const QStringList &fl
     : m_connection(connection), m_flags(flagColumns), m_types(std::size_t(flagColumns.size())),
       m_details(std::size_t(flagColumns.size()))
 {
-    if (const TableColumns *columns = source == RowsSource::Columns ? connection.columns() : nullptr) {
-        if (auto used = DocumentsFromColumns::usedCodes(*columns, flagColumns, *connection.pool())) {
+    if (source == RowsSource::Columns) {
+        if (auto used = DocumentsFromColumns::usedCodes(connection.columns(), flagColumns, *connection.pool())) {
             m_types = std::move(used->types);
             m_details = std::move(used->details);
             return;

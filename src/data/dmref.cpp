@@ -158,13 +158,10 @@ void TdmR::create(const QString &fileName)
     // The rows of the documents, which every document and result list
     // shows, are made on a thread of their own (from the columns when they
     // serve) while the other datasets open.
-    if (const TableColumns *columns = m_connection.columns()) {
-        m_connection.readAhead(DocumentSql::documentProjection(), [columns, pool = m_connection.pool()] {
-            return DocumentsFromColumns::projection(*columns, pool);
-        });
-    } else {
-        m_connection.readAhead(DocumentSql::documentProjection());
-    }
+    m_connection.readAhead(DocumentSql::documentProjection(),
+                           [columns = &m_connection.columns(), pool = m_connection.pool()] {
+                               return DocumentsFromColumns::projection(*columns, pool);
+                           });
     // Every query and builder names these, whether the copy was read from
     // the file or from the start-up cache: a copy without one of them, or
     // with one of another kind, is refused in words the user can act on.

@@ -240,7 +240,7 @@ void TestHostileFiles::readerCannotOpenFiles()
     reader.start(readerExecutablePath(), {database, u"--probe-open="_s + other});
     QVERIFY(reader.waitForFinished(60000));
     const QString answer = QString::fromUtf8(reader.readAllStandardOutput());
-    QVERIFY2(answer.startsWith(u"KELVANE-MDB 2 ERR internal ouverture refusée"_s), qPrintable(answer));
+    QVERIFY2(answer.startsWith(u"KELVANE-MDB 3 ERR internal ouverture refusée"_s), qPrintable(answer));
     QVERIFY2(answer.contains(QString::fromLocal8Bit(std::strerror(EPERM))), qPrintable(answer));
 }
 

@@ -74,8 +74,6 @@ void TestListSelections::sameRowsAsEachListsQuery()
     QVERIFY2(db.ok(), qPrintable(db.error()));
     Connection connection;
     connection.open(u"Referentiel.mdb"_s);
-
-    QVERIFY(connection.columns());
     const QStringList lists = Flags + QStringList{QString()}; // the data sheets last
     const auto selections = listSelections(connection, lists, source);
     QCOMPARE(selections.size(), std::size_t(lists.size()));

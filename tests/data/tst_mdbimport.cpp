@@ -139,6 +139,7 @@ void TestMdbImport::accessFixtures()
     const QString name = QFileInfo(file).completeBaseName();
     const ImportResult imported = importJet4File(accessDir + u'/' + name + u".mdb"_s, shortLimits());
     QVERIFY2(imported.ok(), qPrintable(imported.error));
+    fillTables(imported);
     sqlite3 *db = imported.db.get();
 
     const QJsonObject expected =

@@ -128,15 +128,11 @@ void TestReadAhead::sameRowsAsWhenAsked()
     Connection reading;
     reading.open(u"Referentiel.mdb"_s);
     QCOMPARE(reading.startupCache() != nullptr, fromCache);
-    const TableColumns *columns = reading.columns();
-    QVERIFY(columns);
     // A lookup code listed twice leaves the rows to the query.
-    const auto made = DocumentsFromColumns::projection(*columns, reading.pool());
+    const auto made = DocumentsFromColumns::projection(reading.columns(), reading.pool());
     QCOMPARE(made == nullptr, repeatedCodes);
-    if (fromColumns)
-        reading.readAhead(projection, [made] { return made; });
-    else
-        reading.readAhead(projection);
+    // Work that cannot make the rows leaves them to the query too.
+    reading.readAhead(projection, [made, fromColumns] { return fromColumns ? made : nullptr; });
     const auto ahead = reading.run(projection, {});
 
     Connection asking;
@@ -177,14 +173,17 @@ void TestReadAhead::sameFailureAsWhenAsked()
 
 void TestReadAhead::rowsNobodyTakes()
 {
-    // A start that fails after the read began drops it: the connection goes
-    // away at once, thread and copy with it.
-    testing::FixtureDatabase db(awkwardJoins(true));
+    // A start that fails after the read began drops it: the connection
+    // waits for the thread before its columns go.
+    testing::FixtureDatabase db(awkwardJoins(false));
     QVERIFY2(db.ok(), qPrintable(db.error()));
     for (int i = 0; i < 20; ++i) {
         Connection connection;
         connection.open(u"Referentiel.mdb"_s);
-        connection.readAhead(DocumentSql::documentProjection());
+        connection.readAhead(DocumentSql::documentProjection(),
+                             [columns = &connection.columns(), pool = connection.pool()] {
+                                 return DocumentsFromColumns::projection(*columns, pool);
+                             });
     }
     Connection connection;
     connection.open(u"Referentiel.mdb"_s);

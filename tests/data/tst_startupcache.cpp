@@ -161,9 +161,9 @@ void TestStartupCache::damagedCache_data()
     QTest::newRow("section offset out of range, header resealed") << u"offset"_s << false << false;
     QTest::newRow("section size out of range, header resealed") << u"length"_s << false << false;
     QTest::newRow("flipped byte in a tree") << u"flip-tree"_s << false << true;
-    // Trees built again from the copy, without the columns: by the queries.
-    QTest::newRow("flipped bytes in a tree and the columns") << u"flip-tree-columns"_s << false << true;
-    QTest::newRow("flipped byte in a tree, columns malformed and resealed") << u"bad-columns"_s << false << true;
+    // The copy's rows are in the columns: without them, it is a miss too.
+    QTest::newRow("flipped bytes in a tree and the columns") << u"flip-tree-columns"_s << false << false;
+    QTest::newRow("flipped byte in a tree, columns malformed and resealed") << u"bad-columns"_s << false << false;
     // The copy is checked as the reader's is: an index the program did not
     // make (hashes resealed, so only that check can refuse it) is a miss.
     QTest::newRow("foreign index in the copy, resealed") << u"foreign-index"_s << true << false;

@@ -1,9 +1,12 @@
-// The tables as columns, as the reader sends them: every cell the same as
-// in the database image, and a stream with any size, count or offset out of
-// place refused whole, never read past its end.
+// The tables' rows as columns, as the reader sends them: a stream with any
+// size, count or offset out of place refused whole, never read past its
+// end; and the copy's empty tables filled from them, cell for cell, each
+// when a statement first reads it, and only when the copy matches them.
+#include "DatabaseError.h"
 #include "FixtureDatabase.h"
 #include "MdbImport.h"
 #include "TableColumns.h"
+#include "TableFill.h"
 
 #include <QTest>
 
@@ -78,6 +81,16 @@ QVariant cell(const TableColumns::Column &column, int row)
     return {};
 }
 
+const QStringList Tables = {u"RNatureDoc"_s, u"RTypeDoc"_s, u"RTypeDocDétail"_s, u"RNomChamps"_s, u"RTableprincip"_s};
+
+qint64 rowsIn(sqlite3 *db, const QString &table)
+{
+    sqlite3_stmt *raw = nullptr;
+    sqlite3_prepare_v2(db, u"SELECT count(*) FROM \"%1\""_s.arg(table).toUtf8().constData(), -1, &raw, nullptr);
+    const SqliteStatement statement(raw);
+    return sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int64(raw, 0) : -1;
+}
+
 } // namespace
 
 class TestTableColumns : public QObject {
@@ -85,7 +98,11 @@ class TestTableColumns : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
-    void sameCellsAsTheImage();
+    void filledCopyHoldsTheSameCells();
+    void tablesFilledWhenFirstRead_data();
+    void tablesFilledWhenFirstRead();
+    void copyThatDoesNotMatchRefused_data();
+    void copyThatDoesNotMatchRefused();
     void everyCutRefused();
     void malformed_data();
     void malformed();
@@ -103,25 +120,120 @@ void TestTableColumns::initTestCase()
     QVERIFY2(m_imported.ok(), qPrintable(m_imported.error));
 }
 
-void TestTableColumns::sameCellsAsTheImage()
+void TestTableColumns::filledCopyHoldsTheSameCells()
 {
-    const Aligned stream(m_imported.columns);
+    const ImportResult imported = importJet4File(u"Referentiel.mdb"_s);
+    QVERIFY2(imported.ok(), qPrintable(imported.error));
+    for (const QString &name : Tables)
+        QCOMPARE(rowsIn(imported.db.get(), name), 0);
+    fillTables(imported);
+
+    // Null and empty texts, yes/no values, numbers and dates each keep
+    // their cell and their row (rowid) in the file's order.
+    const Aligned stream(imported.columns);
     const std::optional<TableColumns> columns = TableColumns::parse(stream.view);
     QVERIFY(columns);
     int cells = 0;
-    for (const QString &name : {u"RNatureDoc"_s, u"RTypeDoc"_s, u"RTypeDocDétail"_s, u"RNomChamps"_s,
-                                u"RTableprincip"_s}) {
+    for (const QString &name : Tables) {
         const TableColumns::Table *table = columns->table(asciiUpper(name));
         QVERIFY2(table, qPrintable(name));
+        QCOMPARE(rowsIn(imported.db.get(), name), table->rowCount);
         for (const TableColumns::Column &column : table->columns) {
             QCOMPARE(table->column(asciiUpper(QString::fromUtf8(column.name))), &column);
             for (int row = 0; row < table->rowCount; ++row, ++cells)
-                QCOMPARE(cell(column, row), cell(m_imported.db.get(), name, QString::fromUtf8(column.name), row));
+                QCOMPARE(cell(column, row), cell(imported.db.get(), name, QString::fromUtf8(column.name), row));
         }
     }
     QVERIFY(cells > 70 * 90);
     QVERIFY(!columns->table(u"Absente"_s));
     QVERIFY(!columns->table(u"RTYPEDOCDÉTAIL"_s)); // É is not é
+}
+
+void TestTableColumns::tablesFilledWhenFirstRead_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("filled");
+    QTest::newRow("no column read") << u"SELECT count(*) FROM RTableprincip"_s << QStringList{u"RTableprincip"_s};
+    QTest::newRow("join") << u"SELECT d.CodeDoc, t.TypeDoc FROM RTableprincip d JOIN RTypeDoc t "
+                             "ON t.codeTypeDoc = d.TypeDoc"_s
+                          << QStringList{u"RTypeDoc"_s, u"RTableprincip"_s};
+    QTest::newRow("subquery, name in another case") << u"SELECT 1 WHERE EXISTS (SELECT 1 FROM rnaturedoc)"_s
+                                                    << QStringList{u"RNatureDoc"_s};
+    QTest::newRow("definition only") << u"SELECT name FROM pragma_table_info('RTableprincip')"_s << QStringList{};
+}
+
+void TestTableColumns::tablesFilledWhenFirstRead()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, filled);
+    const ImportResult imported = importJet4File(u"Referentiel.mdb"_s);
+    QVERIFY2(imported.ok(), qPrintable(imported.error));
+    sqlite3 *db = imported.db.get();
+    const Aligned stream(imported.columns);
+    const std::optional<TableColumns> columns = TableColumns::parse(stream.view);
+    QVERIFY(columns);
+    std::optional<TableFill> fill = TableFill::check(db, *columns);
+    QVERIFY(fill);
+
+    // Compiled only: nothing is filled.
+    TableFill::compile(db, sql.toUtf8());
+    for (const QString &table : Tables)
+        QCOMPARE(rowsIn(db, table), 0);
+
+    const SqliteStatement statement = fill->prepare(db, sql.toUtf8());
+    QVERIFY(statement);
+    for (const QString &table : Tables) {
+        const int rows = columns->table(table)->rowCount;
+        QVERIFY(rows > 0);
+        QCOMPARE(rowsIn(db, table), filled.contains(table) ? rows : 0);
+    }
+    QCOMPARE(sqlite3_step(statement.get()), SQLITE_ROW);
+    // A table is filled once, however often it is read.
+    fill->prepare(db, sql.toUtf8());
+    fill->fillAll(db);
+    QVERIFY(fill->isFilled());
+    for (const QString &table : Tables)
+        QCOMPARE(rowsIn(db, table), columns->table(table)->rowCount);
+
+    // A statement the engine refuses says why.
+    try {
+        fill->prepare(db, "SELECT NoSuchColumn FROM RTableprincip");
+        QFAIL("a statement naming no column was prepared");
+    } catch (const DatabaseError &error) {
+        QVERIFY2(error.text().contains(u"NoSuchColumn"_s), qPrintable(error.text()));
+    }
+}
+
+void TestTableColumns::copyThatDoesNotMatchRefused_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("unchanged") << QString() << true;
+    QTest::newRow("a table with a row") << u"INSERT INTO RNatureDoc (codeNatureDoc) VALUES ('x')"_s << false;
+    QTest::newRow("a table the columns lack") << u"CREATE TABLE Extra (a TEXT)"_s << false;
+    QTest::newRow("a table the copy lacks") << u"DROP TABLE RNomChamps"_s << false;
+    QTest::newRow("a column renamed") << u"ALTER TABLE RTypeDoc RENAME COLUMN TypeDoc TO Autre"_s << false;
+    QTest::newRow("a column more") << u"ALTER TABLE RTypeDoc ADD COLUMN Autre TEXT"_s << false;
+    QTest::newRow("a column of another kind") << u"retype"_s << false;
+}
+
+void TestTableColumns::copyThatDoesNotMatchRefused()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, accepted);
+    const ImportResult imported = importJet4File(u"Referentiel.mdb"_s);
+    QVERIFY2(imported.ok(), qPrintable(imported.error));
+    if (change == u"retype") {
+        // The same table with its first text column declared a number.
+        const QString create = cell(imported.db.get(), u"sqlite_schema"_s, u"sql"_s, 0).toString();
+        QVERIFY2(create.contains(u" TEXT"_s), qPrintable(create));
+        change = u"DROP TABLE RNatureDoc; "_s + QString(create).replace(create.indexOf(u" TEXT"_s), 5, u" INTEGER"_s);
+    }
+    QCOMPARE(sqlite3_exec(imported.db.get(), change.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    const Aligned stream(imported.columns);
+    const std::optional<TableColumns> columns = TableColumns::parse(stream.view);
+    QVERIFY(columns);
+    QCOMPARE(TableFill::check(imported.db.get(), *columns).has_value(), accepted);
 }
 
 void TestTableColumns::everyCutRefused()

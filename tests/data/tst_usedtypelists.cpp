@@ -148,7 +148,6 @@ void TestUsedTypeLists::sameRowsAndOrderAsTheJoin()
     QVERIFY2(db.ok(), qPrintable(db.error()));
     Connection connection;
     connection.open(u"Referentiel.mdb"_s);
-    QVERIFY(connection.columns());
     const UsedTypeLists used(connection, Flags, source);
 
     int rows = 0, ties = 0;

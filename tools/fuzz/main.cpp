@@ -13,9 +13,9 @@
 // counts as a crash; the reader run by hand on the kept input shows the
 // report (kelvane-mdbreader FILE > /dev/null).
 
+#include "DatabaseError.h"
 #include "MdbImport.h"
 #include "Mutator.h"
-#include "TableColumns.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -52,9 +52,12 @@ QString verdict(const ImportResult &result, qint64 elapsedMs, const ImportLimits
             return u"reader-crash"_s;
         return {};
     }
-    // A file read is also sent as columns, which must be well formed.
-    if (!TableColumns::parse(result.columns))
+    // A file read fills its tables from the columns sent with it.
+    try {
+        fillTables(result);
+    } catch (const DatabaseError &) {
         return u"bad-columns"_s;
+    }
     sqlite3 *db = result.db.get();
     sqlite3_stmt *raw = nullptr;
     sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &raw, nullptr);

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-// The tables as columns, which the reader sends after the database image
-// and the start-up cache keeps: what the program works out its start-up
-// rows from without running a query. Every number is little-endian, every
+// The tables' rows as columns, which the reader sends after the database
+// image (which holds none) and the start-up cache keeps: what the program
+// works out its start-up rows from without running a query, and fills the
+// copy's tables from when a query first reads them. Every number is little-endian, every
 // block starts on 8 bytes:
 //
 //   stream  "KLVCOLS1", u32 table count, u32 0, then the tables
@@ -18,13 +19,26 @@
 //             Other    nothing (every row null)
 //
 // Names and texts are UTF-8; a date-time is text, yyyy-MM-ddTHH:mm:ss.
-// The values are those the database image holds, cell for cell.
+// The values are those the copy's tables hold once filled, cell for cell.
 namespace kelvane::columnstream {
 
 inline constexpr char kMagic[8] = {'K', 'L', 'V', 'C', 'O', 'L', 'S', '1'};
 
 // Same numbers as the reader's column kinds.
 enum class Kind : std::uint32_t { Text = 0, Integer = 1, Boolean = 2, DateTime = 3, Other = 4 };
+
+// The type a column of this kind is declared with in the database image.
+constexpr const char *declaredType(Kind kind)
+{
+    switch (kind) {
+    case Kind::Text: return "TEXT";
+    case Kind::Integer: return "INTEGER";
+    case Kind::Boolean: return "BOOLEAN";
+    case Kind::DateTime: return "DATETIME";
+    case Kind::Other: break;
+    }
+    return "OTHER";
+}
 
 constexpr std::uint64_t padded(std::uint64_t bytes)
 {

@@ -1,13 +1,14 @@
 #pragma once
 
 // What kelvane-mdbreader writes on its standard output, read back by
-// importJet4File(). One header line, then (on success) the database image
-// and the same tables as columns (ColumnStream.h):
-//   KELVANE-MDB 2 OK <image bytes> <column bytes>\n<SQLite database><columns>
-//   KELVANE-MDB 2 ERR <code> <French detail on one line>\n
+// importJet4File(). One header line, then (on success) the database image,
+// which defines the tables and holds no rows, and the tables' rows as
+// columns (ColumnStream.h):
+//   KELVANE-MDB 3 OK <image bytes> <column bytes>\n<SQLite database><columns>
+//   KELVANE-MDB 3 ERR <code> <French detail on one line>\n
 namespace kelvane::reader {
 
-inline constexpr char kMagic[] = "KELVANE-MDB 2";
+inline constexpr char kMagic[] = "KELVANE-MDB 3";
 inline constexpr char kOk[] = "OK";
 inline constexpr char kErr[] = "ERR";
 

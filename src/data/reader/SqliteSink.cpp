@@ -1,5 +1,6 @@
 #include "SqliteSink.h"
 
+#include "ColumnStream.h"
 #include "Failure.h"
 #include "ReaderProtocol.h"
 
@@ -16,23 +17,6 @@ std::string quoted(const std::string &identifier)
         result += c;
     }
     return result + '"';
-}
-
-const char *declaredType(ColumnKind kind)
-{
-    switch (kind) {
-    case ColumnKind::Text:
-        return "TEXT";
-    case ColumnKind::Integer:
-        return "INTEGER";
-    case ColumnKind::Boolean:
-        return "BOOLEAN";
-    case ColumnKind::DateTime:
-        return "DATETIME";
-    case ColumnKind::Other:
-        break;
-    }
-    return "OTHER";
 }
 
 struct SqliteFree {
@@ -59,55 +43,17 @@ SqliteSink::SqliteSink(std::int64_t maxBytes)
     exec("BEGIN");
 }
 
-void SqliteSink::beginTable(const std::string &name, const std::vector<ColumnInfo> &columns)
+void SqliteSink::createTable(const std::string &name, const std::vector<ColumnInfo> &columns)
 {
     std::string create = "CREATE TABLE " + quoted(name) + " (";
-    std::string insert = "INSERT INTO " + quoted(name) + " VALUES (";
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        create += (i ? ", " : "") + quoted(columns[i].name) + ' ' + declaredType(columns[i].kind);
-        insert += i ? ", ?" : "?";
-    }
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        create += (i ? ", " : "") + quoted(columns[i].name) + ' '
+                  + columnstream::declaredType(columnstream::Kind(columns[i].kind));
     create += ')';
-    insert += ')';
     // Two tables of the same name (SQLite ignores case, as Access does) or
     // of the same column twice: only a damaged catalog gives that.
     if (sqlite3_exec(m_db.get(), create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         failDamaged("la table « " + name + " » ne peut pas être recréée : " + sqlite3_errmsg(m_db.get()));
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v3(m_db.get(), insert.c_str(), int(insert.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                           nullptr)
-        != SQLITE_OK)
-        failSqlite("préparation");
-    m_insert.reset(stmt);
-}
-
-void SqliteSink::insertRow(const std::vector<Value> &values)
-{
-    sqlite3_stmt *stmt = m_insert.get();
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const Value &value = values[i];
-        const int index = int(i) + 1;
-        switch (value.type) {
-        case Value::Type::Null:
-            sqlite3_bind_null(stmt, index);
-            break;
-        case Value::Type::Integer:
-            sqlite3_bind_int64(stmt, index, value.integer);
-            break;
-        case Value::Type::Text:
-            // The values outlive the step: no copy needed.
-            sqlite3_bind_text64(stmt, index, value.text.data(), value.text.size(), SQLITE_STATIC, SQLITE_UTF8);
-            break;
-        }
-    }
-    if (sqlite3_step(stmt) != SQLITE_DONE)
-        failSqlite("insertion");
-    sqlite3_reset(stmt);
-}
-
-void SqliteSink::endTable()
-{
-    m_insert.reset();
 }
 
 void SqliteSink::finishAndSend(const ColumnSink &columns)

@@ -10,16 +10,16 @@
 
 namespace kelvane::reader {
 
-// The in-memory SQLite database the tables are copied into, built for speed:
-// one transaction, no journal, one prepared INSERT per table.
+// The in-memory SQLite database that holds the tables' definitions, with no
+// rows: those travel as columns, and the program copies a table's rows
+// into its copy only when a query first reads it. Creating the tables here
+// also refuses names a damaged catalog repeats.
 class SqliteSink
 {
 public:
     explicit SqliteSink(std::int64_t maxBytes);
 
-    void beginTable(const std::string &name, const std::vector<ColumnInfo> &columns);
-    void insertRow(const std::vector<Value> &values);
-    void endTable();
+    void createTable(const std::string &name, const std::vector<ColumnInfo> &columns);
 
     // Commits and writes the OK line, the database image and then the
     // columns to the protocol output.
@@ -30,7 +30,6 @@ private:
     [[noreturn]] void failSqlite(const char *what);
 
     SqliteDb m_db;
-    SqliteStatement m_insert;
 };
 
 } // namespace kelvane::reader

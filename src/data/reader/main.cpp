@@ -1,7 +1,8 @@
 // kelvane-mdbreader FILE|--fd=N [--max-memory=BYTES] [--max-seconds=SECONDS]
 //
-// Reads every user table of a Jet 4 file with libmdb and writes them, as an
-// SQLite database image and as columns, on stdout (see ReaderProtocol.h). libmdb is not
+// Reads every user table of a Jet 4 file with libmdb and writes their
+// definitions, as an SQLite database image, and their rows, as columns, on
+// stdout (see ReaderProtocol.h). libmdb is not
 // safe on damaged files (loops, crashes, runaway memory), so it runs only
 // here, in a process of its own, under memory, time and CPU limits, with an
 // empty environment, and, once the file is open, in a sandbox that lets it
@@ -104,13 +105,9 @@ void copyTable(MdbCatalogEntry *entry, SqliteSink &sink, ColumnSink &columns)
     if (!mdb_read_columns(table.get()) || table->num_cols == 0)
         failDamaged("colonnes de la table « " + name + " » illisibles");
     TableReader reader(entry->mdb, table.get());
-    sink.beginTable(name, reader.columns());
+    sink.createTable(name, reader.columns());
     columns.beginTable(name, reader.columns(), table->num_rows);
-    const std::uint64_t rows = reader.readRows([&](const std::vector<Value> &values) {
-        sink.insertRow(values);
-        columns.insertRow(values);
-    });
-    sink.endTable();
+    const std::uint64_t rows = reader.readRows([&](const std::vector<Value> &values) { columns.insertRow(values); });
     columns.endTable();
     // libmdb loses rows silently on some damage; the definition's count tells.
     if (rows < table->num_rows)

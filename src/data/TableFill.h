@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Sqlite.h"
+#include "TableColumns.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <optional>
+#include <vector>
+
+namespace kelvane {
+
+// The copy's tables arrive empty (from the reader and from the start-up
+// cache alike); their rows are in the columns, and go into a table the
+// first time a statement reads it. A start that never queries the
+// documents table never pays for copying it.
+class TableFill {
+public:
+    // Nothing when the copy and the columns do not match: every table of
+    // the copy must be empty and have, in the columns, a table of the same
+    // name with the same columns (names, order and kinds), and the columns
+    // no table the copy lacks. The columns must outlive the result.
+    static std::optional<TableFill> check(sqlite3 *db, const TableColumns &columns);
+
+    // Prepares a statement as sqlite3_prepare_v2 does and fills, first,
+    // every table it reads. Throws DatabaseError with the engine's text.
+    SqliteStatement prepare(sqlite3 *db, QByteArrayView sql);
+    // Only compiles: nothing is filled.
+    static void compile(sqlite3 *db, QByteArrayView sql);
+    // Fills every table still empty (a caller that reads the copy directly).
+    void fillAll(sqlite3 *db);
+    bool isFilled() const { return m_pending.empty(); }
+
+private:
+    struct Pending {
+        QByteArray name; // as the copy spells it
+        const TableColumns::Table *rows = nullptr;
+    };
+    void fill(sqlite3 *db, const Pending &table);
+
+    std::vector<Pending> m_pending;
+};
+
+} // namespace kelvane
