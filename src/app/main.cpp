@@ -2,6 +2,7 @@
 
 #include "ApplicationIdentity.h"
 #include "DatabaseError.h"
+#include "LargeHeap.h"
 #include "ReferenceChoice.h"
 #include "RememberedFolder.h"
 #include "Session.h"
@@ -14,6 +15,8 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
+    // Before anything is allocated in earnest.
+    kelvane::platform::reserveLargeHeap(std::size_t(256) << 20);
     QApplication app(argc, argv);
     kelvane::setApplicationIdentity(u"Kelvane"_s);
     // The desktop entry's id, so the window is matched to its menu entry and icon.

@@ -7,6 +7,7 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "FindCommand.h"
+#include "LargeHeap.h"
 #include "ProcessEnd.h"
 #include "ReferenceLocation.h"
 #include "RubricCommand.h"
@@ -88,6 +89,8 @@ bool enterReference(const QString &argument)
 
 int main(int argc, char **argv)
 {
+    // Before anything is allocated in earnest.
+    kelvane::platform::reserveLargeHeap(std::size_t(256) << 20);
     QCoreApplication app(argc, argv);
     setApplicationIdentity(u"kelvane-query"_s);
 
