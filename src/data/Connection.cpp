@@ -84,9 +84,9 @@ void Connection::importFile() const
         throw DatabaseError(imported.error);
     for (const QByteArray &sql : lookupIndexes(imported.db.get()))
         sqlite3_exec(imported.db.get(), sql.constData(), nullptr, nullptr, nullptr);
-    m_columnBytes = std::move(imported.columns);
+    m_importedColumns = std::move(imported.columns);
     // The import checked that they match.
-    if (!adopt(std::move(imported.db), m_columnBytes))
+    if (!adopt(std::move(imported.db), m_importedColumns->bytes()))
         throw DatabaseError(u"La lecture du fichier « %1 » a échoué (lignes sans table)."_s.arg(m_fileName));
     startCacheWriter();
 }

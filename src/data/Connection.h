@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemoryFile.h"
 #include "SharedFileLock.h"
 #include "Sqlite.h"
 #include "StartupCache.h"
@@ -100,7 +101,8 @@ private:
     mutable SqliteDb m_db;
     std::shared_ptr<StringPool> m_pool;
     mutable QHash<QString, std::weak_ptr<const Snapshot>> m_runs;
-    mutable QByteArray m_columnBytes; // from the reader; from the cache they stay in its mapping
+    // The columns as the reader left them; from the cache they stay in its mapping.
+    mutable std::shared_ptr<const platform::MemoryFile> m_importedColumns;
     mutable std::optional<TableColumns> m_columns;
     mutable std::optional<TableFill> m_fill;
     // Rows being made on threads of their own (a future of std::async waits

@@ -50,10 +50,11 @@ void Connection::startCacheWriter() const
     // image of empty tables.
     QByteArray image(reinterpret_cast<const char *>(bytes), qsizetype(size));
     m_cacheWriter = std::jthread([fileName = m_fileName, key = m_key, image = std::move(image),
-                                  columns = m_columnBytes, trees = m_cacheTrees.get_future()]() mutable {
+                                  columns = m_importedColumns, trees = m_cacheTrees.get_future()]() mutable {
         StartupCache::Writer writer(fileName, key);
         writer.add(StartupCache::SqliteImage, {image});
-        writer.add(StartupCache::Columns, {columns});
+        const QByteArrayView bytes = columns->bytes();
+        writer.add(StartupCache::Columns, {QByteArray::fromRawData(bytes.data(), bytes.size())});
         const BuiltTrees built = trees.get();
         if (!built)
             return; // dropped with its file

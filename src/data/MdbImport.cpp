@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "HelperExecutable.h"
+#include "MemoryFile.h"
 #include "TableColumns.h"
 #include "TableFill.h"
 #include "UntrustedImage.h"
@@ -56,7 +57,7 @@ struct ReaderOutput {
     std::unique_ptr<unsigned char, SqliteFree> image;
     qint64 imageSize = -1;
     qint64 imageCapacity = -1;
-    QByteArray columns; // sized as announced, filled after the image
+    qint64 columnBytes = -1; // in the memory file
     qint64 received = 0;
 };
 
@@ -95,12 +96,12 @@ bool parseHeader(const QByteArray &line, ReaderOutput &out, qint64 maxImageBytes
         return false;
     out.imageSize = size;
     out.imageCapacity = capacity;
-    out.columns.resize(columnBytes);
+    out.columnBytes = columnBytes;
     return true;
 }
 
 // Reads the reader's output as it comes, straight into the buffer SQLite
-// will own, so that a large database is held once, not three times.
+// will own.
 ReaderOutput readOutput(QProcess &process, const QDeadlineTimer &deadline, qint64 maxImageBytes)
 {
     ReaderOutput out;
@@ -136,14 +137,10 @@ ReaderOutput readOutput(QProcess &process, const QDeadlineTimer &deadline, qint6
                 break; // an error line, or garbage: nothing more to read
             continue;
         }
-        // The image, then the columns, each straight into its buffer.
-        const bool inImage = out.received < out.imageSize;
-        const qint64 at = inImage ? out.received : out.received - out.imageSize;
-        const qint64 want = inImage ? out.imageSize - at : out.columns.size() - at;
+        const qint64 want = out.imageSize - out.received;
         if (want <= 0)
             break; // more than announced: bad protocol, caught below
-        char *into = inImage ? reinterpret_cast<char *>(out.image.get()) : out.columns.data();
-        const qint64 got = process.read(into + at, want);
+        const qint64 got = process.read(reinterpret_cast<char *>(out.image.get()) + out.received, want);
         if (got < 0)
             break;
         out.received += got;
@@ -179,20 +176,33 @@ ImportResult importJet4File(const QString &path, const SharedFileLock &file, con
                             const QString &program)
 {
     ImportResult result;
+    const qint64 maxImageBytes = qMin(limits.memoryBytes, file.size() * kMaxImageRatio + (qint64(1) << 20));
+    // The columns come back in memory shared with the reader, which can
+    // write no more than this into it.
+    std::shared_ptr<platform::MemoryFile> columns = platform::MemoryFile::create("kelvane-columns", maxImageBytes);
+    if (!columns) {
+        result.error = u"La lecture du fichier « %1 » a échoué (mémoire partagée indisponible)."_s.arg(path);
+        return result;
+    }
     QProcess process;
     process.setProgram(program);
-    const int fd = file.fd();
+    const int fd = file.fd(), columnsFd = columns->fd();
+    // The file's descriptor last (stand-in readers in the tests look there).
     process.setArguments({QString::fromLatin1(reader::kMaxMemoryOption) + QString::number(limits.memoryBytes),
                           QString::fromLatin1(reader::kMaxSecondsOption)
                               + QString::number(limits.timeoutMs / 1000 + 2),
+                          QString::fromLatin1(reader::kColumnsFdOption) + QString::number(columnsFd),
                           QString::fromLatin1(reader::kFdOption) + QString::number(fd)});
     process.setStandardErrorFile(QProcess::nullDevice()); // libmdb's chatter
     // Nothing from our environment reaches the reader (libmdb reads
     // several variables).
     process.setProcessEnvironment(QProcessEnvironment());
-    // The descriptor is close-on-exec so that no other child inherits it;
-    // the reader alone gets it, in the child between fork and exec.
-    process.setChildProcessModifier([fd] { ::fcntl(fd, F_SETFD, 0); });
+    // The descriptors are close-on-exec so that no other child inherits
+    // them; the reader alone gets them, in the child between fork and exec.
+    process.setChildProcessModifier([fd, columnsFd] {
+        ::fcntl(fd, F_SETFD, 0);
+        ::fcntl(columnsFd, F_SETFD, 0);
+    });
     // One limit for the whole run, from start to exit: a reader that stalls
     // at any step is stopped, killed and reaped.
     const QDeadlineTimer deadline(limits.timeoutMs);
@@ -213,7 +223,6 @@ ImportResult importJet4File(const QString &path, const SharedFileLock &file, con
         return result;
     }
 
-    const qint64 maxImageBytes = qMin(limits.memoryBytes, file.size() * kMaxImageRatio + (qint64(1) << 20));
     ReaderOutput out = readOutput(process, deadline, maxImageBytes);
     if (out.timedOut)
         return stopForTime();
@@ -239,7 +248,9 @@ ImportResult importJet4File(const QString &path, const SharedFileLock &file, con
         result.error = damaged(path, u"le lecteur s'est arrêté brutalement"_s);
         return result;
     }
-    if (!out.image || out.received != out.imageSize + out.columns.size() || trailing || process.exitCode() != 0) {
+    // The reader is gone: the columns can be sealed and read.
+    if (!out.image || out.received != out.imageSize || trailing || process.exitCode() != 0
+        || !columns->map(out.columnBytes)) {
         result.error = damaged(path, u"réponse incomplète du lecteur"_s);
         return result;
     }
@@ -252,18 +263,18 @@ ImportResult importJet4File(const QString &path, const SharedFileLock &file, con
     else if (!holdsOnlyTables(result.db.get())) {
         result.db.reset();
         result.error = damaged(path, u"la copie lue contient autre chose que des tables"_s);
-    } else if (const auto columns = TableColumns::parse(out.columns);
-               !columns || !TableFill::check(result.db.get(), *columns)) {
+    } else if (const auto parsed = TableColumns::parse(columns->bytes());
+               !parsed || !TableFill::check(result.db.get(), *parsed)) {
         result.db.reset();
         result.error = damaged(path, u"les lignes lues ne correspondent pas aux tables"_s);
     }
-    result.columns = std::move(out.columns);
+    result.columns = std::move(columns);
     return result;
 }
 
 void fillTables(const ImportResult &imported)
 {
-    const auto columns = TableColumns::parse(imported.columns);
+    const auto columns = TableColumns::parse(imported.columns->bytes());
     std::optional<TableFill> fill = columns ? TableFill::check(imported.db.get(), *columns) : std::nullopt;
     if (!fill)
         throw DatabaseError(u"Les lignes lues ne correspondent pas aux tables."_s);

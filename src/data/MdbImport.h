@@ -1,10 +1,13 @@
 #pragma once
 
+#include "MemoryFile.h"
 #include "SharedFileLock.h"
 #include "Sqlite.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 namespace kelvane {
 
@@ -15,8 +18,10 @@ struct ImportLimits {
 };
 
 struct ImportResult {
-    SqliteDb db;        // in-memory SQLite database defining every user table of the file, empty
-    QByteArray columns; // the tables' rows as a column stream (reader/ColumnStream.h)
+    SqliteDb db; // in-memory SQLite database defining every user table of the file, empty
+    // The tables' rows as a column stream (reader/ColumnStream.h), as the
+    // reader left it in shared memory.
+    std::shared_ptr<const platform::MemoryFile> columns;
     QString error;      // French text for the user when db is null
     bool ok() const { return db != nullptr; }
 };

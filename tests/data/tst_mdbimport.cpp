@@ -10,6 +10,9 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <memory>
+
+#include <unistd.h>
 
 #include <signal.h>
 #include <sys/types.h>
@@ -122,6 +125,7 @@ private Q_SLOTS:
     void badInputs();
     void regressions_data();
     void regressions();
+    void columnsMemoryBounded();
 };
 
 void TestMdbImport::accessFixtures_data()
@@ -336,6 +340,27 @@ void TestMdbImport::regressions()
     QVERIFY2(imported.error.contains(u"« %1 »"_s.arg(path)), qPrintable(imported.error));
     QVERIFY2(!imported.error.contains(u"temps permis"_s), qPrintable(imported.error));
     QVERIFY2(!readerCrashed(imported), qPrintable(imported.error));
+}
+
+// The reader's columns come back in a memory file: whatever the reader
+// does, it holds no more than allowed, and nothing changes it once read.
+void TestMdbImport::columnsMemoryBounded()
+{
+    constexpr qint64 Max = 3 * 4096;
+    const std::unique_ptr<platform::MemoryFile> file = platform::MemoryFile::create("test-columns", Max);
+    QVERIFY(file);
+    const int fd = file->fd();
+    const QByteArray bytes = "KLVCOLS1 and what follows";
+    QCOMPARE(::pwrite(fd, bytes.constData(), std::size_t(bytes.size()), 0), ssize_t(bytes.size()));
+    QCOMPARE(::pwrite(fd, "x", 1, Max), ssize_t(-1)); // no growing
+    QCOMPARE(::ftruncate(fd, 4096), -1);              // no shrinking
+    QVERIFY(!file->map(Max + 1));
+    QVERIFY(!file->map(0));
+    QVERIFY(file->map(bytes.size()));
+    QCOMPARE(file->bytes(), QByteArrayView(bytes));
+    QCOMPARE(::pwrite(fd, "X", 1, 0), ssize_t(-1)); // sealed once read
+    QCOMPARE(file->bytes(), QByteArrayView(bytes));
+    QVERIFY(!file->map(bytes.size())); // once
 }
 
 QTEST_GUILESS_MAIN(TestMdbImport)

@@ -130,7 +130,7 @@ void TestTableColumns::filledCopyHoldsTheSameCells()
 
     // Null and empty texts, yes/no values, numbers and dates each keep
     // their cell and their row (rowid) in the file's order.
-    const Aligned stream(imported.columns);
+    const Aligned stream(imported.columns->bytes());
     const std::optional<TableColumns> columns = TableColumns::parse(stream.view);
     QVERIFY(columns);
     int cells = 0;
@@ -169,7 +169,7 @@ void TestTableColumns::tablesFilledWhenFirstRead()
     const ImportResult imported = importJet4File(u"Referentiel.mdb"_s);
     QVERIFY2(imported.ok(), qPrintable(imported.error));
     sqlite3 *db = imported.db.get();
-    const Aligned stream(imported.columns);
+    const Aligned stream(imported.columns->bytes());
     const std::optional<TableColumns> columns = TableColumns::parse(stream.view);
     QVERIFY(columns);
     std::optional<TableFill> fill = TableFill::check(db, *columns);
@@ -230,7 +230,7 @@ void TestTableColumns::copyThatDoesNotMatchRefused()
         change = u"DROP TABLE RNatureDoc; "_s + QString(create).replace(create.indexOf(u" TEXT"_s), 5, u" INTEGER"_s);
     }
     QCOMPARE(sqlite3_exec(imported.db.get(), change.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-    const Aligned stream(imported.columns);
+    const Aligned stream(imported.columns->bytes());
     const std::optional<TableColumns> columns = TableColumns::parse(stream.view);
     QVERIFY(columns);
     QCOMPARE(TableFill::check(imported.db.get(), *columns).has_value(), accepted);
@@ -239,7 +239,7 @@ void TestTableColumns::copyThatDoesNotMatchRefused()
 void TestTableColumns::everyCutRefused()
 {
     // Cut anywhere (on 8 bytes, as the blocks lie), a stream is refused.
-    const QByteArray &bytes = m_imported.columns;
+    const QByteArray bytes = m_imported.columns->bytes().toByteArray();
     for (qsizetype size = 0; size < bytes.size(); size += 8) {
         const Aligned cut(QByteArrayView(bytes).first(size));
         QVERIFY2(!TableColumns::parse(cut.view), qPrintable(QString::number(size)));
@@ -270,7 +270,7 @@ void TestTableColumns::malformed()
     QFETCH(int, at);
     QFETCH(quint64, value);
     QFETCH(int, bytes);
-    QByteArray stream = m_imported.columns;
+    QByteArray stream = m_imported.columns->bytes().toByteArray();
     QVERIFY(TableColumns::parse(Aligned(stream).view));
     std::memcpy(stream.data() + at, &value, std::size_t(bytes));
     QVERIFY(!TableColumns::parse(Aligned(stream).view));

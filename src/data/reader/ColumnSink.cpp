@@ -5,7 +5,12 @@
 #include "ReaderProtocol.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 namespace kelvane::reader {
 
@@ -180,6 +185,27 @@ void ColumnSink::write(const std::function<void(const void *, std::size_t)> &wri
             out.bytes(nullptr, 0, column.textBytes);
         }
     }
+}
+
+void ColumnSink::writeToMemoryFile(int fd) const
+{
+    const std::uint64_t bytes = size();
+    struct stat st{};
+    // Mapped beyond its end, the file would fault at the first byte there.
+    if (fstat(fd, &st) != 0 || st.st_size < 0 || std::uint64_t(st.st_size) < bytes)
+        fail(kInternal, "les colonnes dépassent la place prévue (" + std::to_string(bytes) + " octets)");
+    void *map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED)
+        fail(kInternal, std::string("mémoire partagée indisponible : ") + std::strerror(errno));
+    char *at = static_cast<char *>(map);
+    char *const end = at + bytes;
+    write([&](const void *data, std::size_t size) {
+        if (size > std::size_t(end - at))
+            fail(kInternal, "colonnes plus longues qu'annoncé");
+        std::memcpy(at, data, size);
+        at += size;
+    });
+    munmap(map, bytes);
 }
 
 } // namespace kelvane::reader

@@ -23,6 +23,10 @@ public:
     // The size of the whole stream, and the stream, piece by piece.
     std::uint64_t size() const;
     void write(const std::function<void(const void *, std::size_t)> &write) const;
+    // The stream written from the start of a memory file the parent made
+    // (and sized) for it, through a mapping: no write calls, no copy
+    // through a pipe.
+    void writeToMemoryFile(int fd) const;
 
 private:
     struct Column {

@@ -6,6 +6,9 @@
 // columns (ColumnStream.h):
 //   KELVANE-MDB 3 OK <image bytes> <column bytes>\n<SQLite database><columns>
 //   KELVANE-MDB 3 ERR <code> <French detail on one line>\n
+// With --columns-fd=<number>, a memory file the parent made at least that
+// large, the columns are in that file, from its start, instead of after
+// the image.
 namespace kelvane::reader {
 
 inline constexpr char kMagic[] = "KELVANE-MDB 3";
@@ -21,10 +24,12 @@ inline constexpr char kInternal[] = "internal";
 // Exit status that goes with an ERR line.
 inline constexpr int kExitError = 2;
 
-// Options: --max-memory=<bytes> --max-seconds=<seconds>, and --fd=<number>
-// for a file already opened by the parent (instead of a path).
+// Options: --max-memory=<bytes> --max-seconds=<seconds>, --fd=<number>
+// for a file already opened by the parent (instead of a path), and
+// --columns-fd=<number> (above).
 inline constexpr char kMaxMemoryOption[] = "--max-memory=";
 inline constexpr char kMaxSecondsOption[] = "--max-seconds=";
 inline constexpr char kFdOption[] = "--fd=";
+inline constexpr char kColumnsFdOption[] = "--columns-fd=";
 
 } // namespace kelvane::reader

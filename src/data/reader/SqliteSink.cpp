@@ -56,8 +56,11 @@ void SqliteSink::createTable(const std::string &name, const std::vector<ColumnIn
         failDamaged("la table « " + name + " » ne peut pas être recréée : " + sqlite3_errmsg(m_db.get()));
 }
 
-void SqliteSink::finishAndSend(const ColumnSink &columns)
+void SqliteSink::finishAndSend(const ColumnSink &columns, int columnsFd)
 {
+    // In place before the line that says they are.
+    if (columnsFd >= 0)
+        columns.writeToMemoryFile(columnsFd);
     exec("COMMIT");
     sqlite3_int64 size = 0;
     const unsigned char *image = sqlite3_serialize(m_db.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
@@ -72,7 +75,8 @@ void SqliteSink::finishAndSend(const ColumnSink &columns)
         std::string(kMagic) + ' ' + kOk + ' ' + std::to_string(size) + ' ' + std::to_string(columns.size()) + '\n';
     writeProtocol(header.data(), header.size());
     writeProtocol(image, std::size_t(size));
-    columns.write(writeProtocol);
+    if (columnsFd < 0)
+        columns.write(writeProtocol);
 }
 
 void SqliteSink::exec(const char *sql)

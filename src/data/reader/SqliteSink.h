@@ -22,8 +22,9 @@ public:
     void createTable(const std::string &name, const std::vector<ColumnInfo> &columns);
 
     // Commits and writes the OK line, the database image and then the
-    // columns to the protocol output.
-    void finishAndSend(const ColumnSink &columns);
+    // columns to the protocol output, or the columns first into the memory
+    // file columnsFd when there is one.
+    void finishAndSend(const ColumnSink &columns, int columnsFd);
 
 private:
     void exec(const char *sql);

@@ -1,4 +1,4 @@
-// kelvane-mdbreader FILE|--fd=N [--max-memory=BYTES] [--max-seconds=SECONDS]
+// kelvane-mdbreader FILE|--fd=N [--columns-fd=N] [--max-memory=BYTES] [--max-seconds=SECONDS]
 //
 // Reads every user table of a Jet 4 file with libmdb and writes their
 // definitions, as an SQLite database image, and their rows, as columns, on
@@ -34,6 +34,7 @@ namespace {
 
 struct Options {
     std::string file;
+    int columnsFd = -1;
     const char *probeOpen = nullptr;
     std::int64_t maxMemory = std::int64_t(2) * 1024 * 1024 * 1024;
     unsigned maxSeconds = 120;
@@ -52,6 +53,8 @@ Options parseOptions(int argc, char **argv)
             // The file the parent opened and checked, reached again through
             // its descriptor: the same file, whatever its name now names.
             options.file = std::string("/proc/self/fd/") + std::to_string(std::atoi(arg + std::strlen(kFdOption)));
+        else if (std::strncmp(arg, kColumnsFdOption, std::strlen(kColumnsFdOption)) == 0)
+            options.columnsFd = std::atoi(arg + std::strlen(kColumnsFdOption));
         else if (std::strncmp(arg, kProbeOpenOption, std::strlen(kProbeOpenOption)) == 0)
             options.probeOpen = arg + std::strlen(kProbeOpenOption);
         else if (options.file.empty())
@@ -60,7 +63,7 @@ Options parseOptions(int argc, char **argv)
             fail(kInternal, std::string("argument inattendu : ") + arg);
     }
     if (options.file.empty())
-        fail(kInternal, "usage : kelvane-mdbreader FICHIER|--fd=N [--max-memory=OCTETS] [--max-seconds=SECONDES]");
+        fail(kInternal, "usage : kelvane-mdbreader FICHIER|--fd=N [--columns-fd=N] [--max-memory=OCTETS] [--max-seconds=SECONDES]");
     return options;
 }
 
@@ -147,6 +150,6 @@ int main(int argc, char **argv)
         if (mdb_is_user_table(entry))
             copyTable(entry, sink, columns);
     }
-    sink.finishAndSend(columns);
+    sink.finishAndSend(columns, options.columnsFd);
     return 0;
 }
