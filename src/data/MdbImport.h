@@ -53,11 +53,11 @@ ImportResult importJet4File(const QString &path, const ImportLimits &limits, con
 ImportResult importJet4File(const QString &path, const SharedFileLock &file, const ImportLimits &limits = {},
                             const QString &readerProgram = readerExecutablePath());
 
-// The image the reader sends may be at most this many times the file's size
-// (plus a little), checked before any memory is given to it. Text takes
-// less room in the image than in the file (the sample: 0.76 times), but a
-// yes/no value, one bit in the file, is a byte there: a row of flags alone
-// grows about eightfold, and twice that is left for the rest.
+// The image and the columns the reader sends may each be at most this many
+// times the file's size (plus a little), checked before any memory is given
+// to them. Text takes less room than in the file, but a number of one byte
+// in the file is eight in the columns: a row of small numbers alone grows
+// about eightfold, and twice that is left for the rest.
 inline constexpr qint64 kMaxImageRatio = 16;
 
 
