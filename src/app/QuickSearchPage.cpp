@@ -101,7 +101,7 @@ void QuickSearchPage::setDocuments(const Connection &connection, const QString &
     m_referenceFolder = referenceFolder;
     m_results = std::make_unique<Dataset>(connection, u"QuickSearchResults"_s);
     m_source->setDataSet(m_results.get());
-    m_search = std::make_unique<fulltext::QuickSearch>(fulltext::readDocuments(connection.handle()),
+    m_search = std::make_unique<fulltext::QuickSearch>(fulltext::readDocuments(connection.columns()),
                                                        fulltext::TextIndex::pathFor(referenceFolder));
     connect(m_results.get(), &Dataset::afterScroll, this, [this] {
         // Keyboard moves in the list follow in the preview, as clicks do.

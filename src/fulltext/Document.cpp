@@ -1,7 +1,9 @@
 #include "Document.h"
 
 #include "DatabaseError.h"
-#include "Sqlite.h"
+#include "TableColumns.h"
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -9,33 +11,49 @@ namespace kelvane::fulltext {
 
 namespace {
 
-QString text(sqlite3_stmt *statement, int column)
+// A cell as the engine would give it as text: numbers and yes/no values
+// written out, Null as a null string.
+QString text(const TableColumns::Column &column, int row)
 {
-    const auto *data = static_cast<const char16_t *>(sqlite3_column_text16(statement, column));
-    if (!data)
+    if (column.isNull(row))
         return {};
-    return QString::fromUtf16(data, sqlite3_column_bytes16(statement, column) / 2);
+    switch (column.kind) {
+    case TableColumns::Kind::Text:
+    case TableColumns::Kind::DateTime:
+        return QString::fromUtf8(column.textAt(row));
+    case TableColumns::Kind::Integer:
+        return QString::number(column.integer(row));
+    case TableColumns::Kind::Boolean:
+        return column.boolean(row) ? u"1"_s : u"0"_s;
+    case TableColumns::Kind::Other:
+        break;
+    }
+    return {};
 }
 
 } // namespace
 
-QList<Document> readDocuments(sqlite3 *db)
+QList<Document> readDocuments(const TableColumns &columns)
 {
-    static const char sql[] = "SELECT \"CodeDoc\", \"Réfdoc\", \"IntituléDoc\", \"ComplIntituleDoc\", "
-                              "\"MotCles1\", \"MotCles2\", \"LienDoc\" FROM \"RTableprincip\" ORDER BY rowid";
-    sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
-    const SqliteStatement statement(raw);
-    QList<Document> documents;
-    int step;
-    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
-        documents.append({text(raw, 0), text(raw, 1), text(raw, 2), text(raw, 3), text(raw, 4), text(raw, 5),
-                          text(raw, 6)});
+    static const QString table = u"RTableprincip"_s;
+    static const std::array<QString, 7> names = {u"CodeDoc"_s,  u"Réfdoc"_s,   u"IntituléDoc"_s, u"ComplIntituleDoc"_s,
+                                                 u"MotCles1"_s, u"MotCles2"_s, u"LienDoc"_s};
+    const TableColumns::Table *documents = columns.table(table);
+    if (!documents)
+        throw DatabaseError(u"La table « %1 » est absente de la base de données."_s.arg(table));
+    std::array<const TableColumns::Column *, 7> fields{};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        fields[i] = documents->column(names[i]);
+        if (!fields[i])
+            throw DatabaseError(u"La colonne « %1.%2 » est absente de la base de données."_s.arg(table, names[i]));
     }
-    if (step != SQLITE_DONE)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
-    return documents;
+    QList<Document> list;
+    list.reserve(documents->rowCount);
+    for (int row = 0; row < documents->rowCount; ++row) {
+        list.append({text(*fields[0], row), text(*fields[1], row), text(*fields[2], row), text(*fields[3], row),
+                     text(*fields[4], row), text(*fields[5], row), text(*fields[6], row)});
+    }
+    return list;
 }
 
 } // namespace kelvane::fulltext

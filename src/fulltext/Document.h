@@ -3,7 +3,9 @@
 #include <QList>
 #include <QString>
 
-struct sqlite3;
+namespace kelvane {
+class TableColumns;
+}
 
 namespace kelvane::fulltext {
 
@@ -18,8 +20,9 @@ struct Document {
     QString link;        // LienDoc
 };
 
-// Every document of RTableprincip in the reference database's copy, in the
-// file's order. Throws DatabaseError with the engine's text.
-QList<Document> readDocuments(sqlite3 *db);
+// Every document of RTableprincip, in the file's order, read from the
+// tables' columns. Throws DatabaseError when the table or one of these
+// columns is missing.
+QList<Document> readDocuments(const TableColumns &columns);
 
 } // namespace kelvane::fulltext

@@ -1,5 +1,7 @@
 // kelvane-query find end to end: a real reference database and real PDFs,
 // the lines on stdout, the index in the cache folder the environment names.
+#include "Connection.h"
+#include "Document.h"
 #include "FixtureDatabase.h"
 #include "TestPdf.h"
 
@@ -35,6 +37,26 @@ Run runFind(const QString &workingDir, const QString &cache, const QString &text
             out.split(u'\n', Qt::SkipEmptyParts), QString::fromUtf8(process.readAllStandardError()).trimmed()};
 }
 
+// The documents' searched fields as the engine gives them as text, in the
+// file's order.
+QList<kelvane::fulltext::Document> documentsByQuery(sqlite3 *db)
+{
+    sqlite3_stmt *raw = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT CodeDoc, Réfdoc, IntituléDoc, ComplIntituleDoc, MotCles1, MotCles2, LienDoc "
+                       "FROM RTableprincip ORDER BY rowid",
+                       -1, &raw, nullptr);
+    const kelvane::SqliteStatement statement(raw);
+    const auto text = [raw](int column) {
+        const auto *data = static_cast<const char16_t *>(sqlite3_column_text16(raw, column));
+        return data ? QString::fromUtf16(data, sqlite3_column_bytes16(raw, column) / 2) : QString();
+    };
+    QList<kelvane::fulltext::Document> documents;
+    while (sqlite3_step(raw) == SQLITE_ROW)
+        documents.append({text(0), text(1), text(2), text(3), text(4), text(5), text(6)});
+    return documents;
+}
+
 } // namespace
 
 class TestFindCommand : public QObject {
@@ -44,6 +66,7 @@ private Q_SLOTS:
     void find_data();
     void find();
     void indexStaysOutOfTheReferenceFolder();
+    void documentsAsTheEngineGivesThem();
 
 private:
     std::unique_ptr<testing::FixtureDatabase> m_database;
@@ -105,6 +128,38 @@ void TestFindCommand::indexStaysOutOfTheReferenceFolder()
     QStringList inside = QDir(m_database->folder()).entryList(QDir::Files);
     QCOMPARE(inside, QStringList{u"Referentiel.mdb"_s});
     QCOMPARE(QDir(m_cache.filePath(u"kelvane/fulltext"_s)).entryList({u"*.sqlite"_s}).size(), 1);
+}
+
+void TestFindCommand::documentsAsTheEngineGivesThem()
+{
+    // Nulls, empty texts, accents and quotes, in an order that is not the codes'.
+    fixtures::Referentiel referentiel = testing::baseReferentiel();
+    for (int i = 0; i < 30; ++i) {
+        referentiel.documents << testing::document(
+            u"C%1"_s.arg(29 - i), i % 4 ? u"Intitulé « %1 »"_s.arg(i) : u""_s, u"D%1"_s.arg(i % 4 + 1),
+            {{u"Réfdoc"_s, i % 3 ? QVariant(u"NF P %1"_s.arg(i)) : QVariant()},
+             {u"ComplIntituleDoc"_s, i % 5 ? QVariant(u" — partie %1"_s.arg(i)) : QVariant(u""_s)},
+             {u"MotCles1"_s, i % 2 ? QVariant(u"béton"_s) : QVariant()},
+             {u"LienDoc"_s, i % 7 ? QVariant(u"doc %1.pdf"_s.arg(i)) : QVariant()}});
+    }
+    testing::FixtureDatabase database(referentiel);
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    kelvane::Connection connection;
+    connection.open(u"Referentiel.mdb"_s);
+    const QList<kelvane::fulltext::Document> read = kelvane::fulltext::readDocuments(connection.columns());
+    const QList<kelvane::fulltext::Document> expected = documentsByQuery(connection.handle());
+    QCOMPARE(read.size(), 30);
+    QCOMPARE(read.size(), expected.size());
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        const kelvane::fulltext::Document &a = read[i], &b = expected[i];
+        for (const auto &[x, y] : {std::pair(a.code, b.code), std::pair(a.reference, b.reference),
+                                   std::pair(a.title, b.title), std::pair(a.complement, b.complement),
+                                   std::pair(a.keywords1, b.keywords1), std::pair(a.keywords2, b.keywords2),
+                                   std::pair(a.link, b.link)}) {
+            QCOMPARE(x, y);
+            QCOMPARE(x.isNull(), y.isNull());
+        }
+    }
 }
 
 QTEST_MAIN(TestFindCommand)

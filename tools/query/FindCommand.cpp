@@ -28,7 +28,7 @@ int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool 
         return 0;
     Connection connection;
     connection.open(u"Referentiel.mdb"_s);
-    QList<Document> documents = readDocuments(connection.handle());
+    QList<Document> documents = readDocuments(connection.columns());
 
     QStringList links;
     links.reserve(documents.size());
