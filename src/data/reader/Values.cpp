@@ -7,33 +7,33 @@ namespace kelvane::reader {
 
 namespace {
 
-void appendUtf8(char32_t c, std::string &out)
+// Writes c as UTF-8 at out; returns the end.
+char *putUtf8(char32_t c, char *out)
 {
     if (c < 0x80) {
-        out += char(c);
+        *out++ = char(c);
     } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
     } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
+        *out++ = char(0xF0 | (c >> 18));
+        *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
     }
+    return out;
 }
 
-// Gathers UTF-16 code units and pairs surrogates; a lone one becomes U+FFFD.
-class Utf16Decoder
+// Writes UTF-16 code units as UTF-8, pairing surrogates; a lone one
+// becomes U+FFFD. Never more than two bytes out per byte in, plus three.
+class Utf16Writer
 {
 public:
-    explicit Utf16Decoder(std::string &out) : m_out(out) {}
-    ~Utf16Decoder() { flush(); }
-    Utf16Decoder(const Utf16Decoder &) = delete;
-    Utf16Decoder &operator=(const Utf16Decoder &) = delete;
+    explicit Utf16Writer(char *out) : m_out(out) {}
 
     void unit(char16_t u)
     {
@@ -44,25 +44,30 @@ public:
         }
         if (u >= 0xDC00 && u <= 0xDFFF) {
             if (m_high) {
-                appendUtf8(0x10000 + ((char32_t(m_high) - 0xD800) << 10) + (u - 0xDC00), m_out);
+                m_out = putUtf8(0x10000 + ((char32_t(m_high) - 0xD800) << 10) + (u - 0xDC00), m_out);
                 m_high = 0;
             } else {
-                appendUtf8(0xFFFD, m_out);
+                m_out = putUtf8(0xFFFD, m_out);
             }
             return;
         }
         flush();
-        appendUtf8(u, m_out);
+        m_out = putUtf8(u, m_out);
+    }
+    char *finish()
+    {
+        flush();
+        return m_out;
     }
 
 private:
     void flush()
     {
         if (m_high)
-            appendUtf8(0xFFFD, m_out);
+            m_out = putUtf8(0xFFFD, m_out);
         m_high = 0;
     }
-    std::string &m_out;
+    char *m_out;
     char16_t m_high = 0;
 };
 
@@ -86,7 +91,10 @@ void civilFromDays(std::int64_t z, std::int64_t &y, unsigned &m, unsigned &d)
 
 void appendJetText(const unsigned char *data, std::size_t size, std::string &out)
 {
-    Utf16Decoder decoder(out);
+    // Written in place, room made once for the longest outcome.
+    const std::size_t start = out.size();
+    out.resize(start + 2 * size + 3);
+    Utf16Writer writer(out.data() + start);
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
         bool compressed = true;
         std::size_t i = 2;
@@ -95,19 +103,20 @@ void appendJetText(const unsigned char *data, std::size_t size, std::string &out
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
-                decoder.unit(data[i]);
+                writer.unit(data[i]);
                 ++i;
             } else if (i + 1 < size) {
-                decoder.unit(char16_t(data[i] | (data[i + 1] << 8)));
+                writer.unit(char16_t(data[i] | (data[i + 1] << 8)));
                 i += 2;
             } else {
                 break;
             }
         }
-        return;
+    } else {
+        for (std::size_t i = 0; i + 1 < size; i += 2)
+            writer.unit(char16_t(data[i] | (data[i + 1] << 8)));
     }
-    for (std::size_t i = 0; i + 1 < size; i += 2)
-        decoder.unit(char16_t(data[i] | (data[i + 1] << 8)));
+    out.resize(std::size_t(writer.finish() - out.data()));
 }
 
 std::optional<std::string> jetDateTime(double days)

@@ -11,6 +11,7 @@
 #include "ChildLimits.h"
 #include "ColumnSink.h"
 #include "Failure.h"
+#include "LargeHeap.h"
 #include "Mdb.h"
 #include "Pager.h"
 #include "ReaderProtocol.h"
@@ -122,6 +123,8 @@ void copyTable(MdbCatalogEntry *entry, SqliteSink &sink, ColumnSink &columns)
 
 int main(int argc, char **argv)
 {
+    // Before the limits, which count it as address space.
+    kelvane::platform::reserveLargeHeap(std::size_t(256) << 20);
     // One thread: the engine's locks would only cost.
     sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
     const int protocol = isolateStdout();
