@@ -31,7 +31,8 @@ bool Connection::openCachedCopy() const
     if (!bytes)
         return false;
     std::memcpy(bytes, image.data(), std::size_t(image.size()));
-    SqliteDb db = openUntrustedImage(bytes, image.size(), SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+    SqliteDb db =
+        openUntrustedImage(bytes, image.size(), SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
     // Its indexes were made before it was saved, and nothing else. The
     // columns stay in the cache's mapping, which the connection keeps.
     return db && holdsOnlyTables(db.get(), lookupIndexes(db.get()))

@@ -75,8 +75,9 @@ std::optional<TableFill> TableFill::check(sqlite3 *db, const TableColumns &colum
             return std::nullopt;
         fill.m_pending.push_back({name, &*rows});
     }
-    // The engine refuses two tables of one name: a table of the columns
-    // matched twice would be a second table the copy does not have.
+    // The copy's names are distinct (the engine refuses two tables of one
+    // name): as many tables on both sides means none of the columns' is
+    // left over.
     if (step != SQLITE_DONE || fill.m_pending.size() != columns.tables().size())
         return std::nullopt;
     return fill;
@@ -94,7 +95,8 @@ SqliteStatement TableFill::prepare(sqlite3 *db, QByteArrayView sql)
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
     for (auto table = m_pending.begin(); table != m_pending.end();) {
         const QString name = QString::fromUtf8(table->name);
-        if (std::none_of(read.begin(), read.end(), [&](const QByteArray &r) { return sameIdentifier(QString::fromUtf8(r), name); })) {
+        const auto isThisTable = [&](const QByteArray &r) { return sameIdentifier(QString::fromUtf8(r), name); };
+        if (std::none_of(read.begin(), read.end(), isThisTable)) {
             ++table;
             continue;
         }
