@@ -6,10 +6,21 @@
 #include "Tree.h"
 #include "dmref.h"
 
+#include <utility>
+
 namespace kelvane {
 
-Session::Session()
+Session::Session(Reading reading)
 {
+    if (reading == Reading::First) {
+        m_dmR = std::make_unique<TdmR>();
+        dmR = nullptr; // reachable once created, as without reading first
+        try {
+            m_dmR->openConnection();
+        } catch (const DatabaseError &error) {
+            m_openError = error;
+        }
+    }
     m_arbre = std::make_unique<TArbre>();
     Arbre = m_arbre.get();
     m_splashs = std::make_unique<TSplashs>();
@@ -28,7 +39,12 @@ Session::~Session()
 
 void Session::createDataModule(const QString &fileName)
 {
-    auto module = std::make_unique<TdmR>();
+    if (m_openError) {
+        m_dmR.reset();
+        throw *std::exchange(m_openError, std::nullopt);
+    }
+    // The module that is reading the file already, or a new one.
+    std::unique_ptr<TdmR> module = m_dmR ? std::move(m_dmR) : std::make_unique<TdmR>();
     // Wired before create(): opening the searchable fields already prepares
     // the criteria input on the hidden main window.
     module->setCatalogueTrees(m_arbre->niveauModel(), m_arbre->phasageModel(), m_arbre->fichesModel());

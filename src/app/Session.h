@@ -1,8 +1,11 @@
 #pragma once
 
+#include "DatabaseError.h"
+
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace kelvane {
 
@@ -15,15 +18,19 @@ class TdmR;
 // Splashs and dmR while the session lives; destroyed in reverse order.
 class Session {
 public:
+    // When the database file is read: before the windows are made (the
+    // program: the reader runs while they are), or by createDataModule().
+    enum class Reading { First, WithDataModule };
+
     // Creates the main window and the terms dialog, both hidden.
-    Session();
+    explicit Session(Reading reading = Reading::WithDataModule);
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
     // Creates the data module on the database file (working directory) with
     // the main window's trees and criteria input wired in; throws
-    // DatabaseError.
+    // DatabaseError (also for a file that could not be opened first).
     void createDataModule(const QString &fileName = QStringLiteral("Referentiel.mdb"));
 
     // Shows the main window maximised (its show handler runs first: terms
@@ -35,6 +42,7 @@ private:
     std::unique_ptr<TArbre> m_arbre;
     std::unique_ptr<TSplashs> m_splashs;
     std::unique_ptr<TdmR> m_dmR;
+    std::optional<DatabaseError> m_openError; // from reading first
 };
 
 } // namespace kelvane

@@ -24,7 +24,8 @@ int main(int argc, char *argv[])
     if (!kelvane::enterReferenceFolder(app.arguments()))
         return 1;
 
-    kelvane::Session session;
+    // The file is read while the windows are made.
+    kelvane::Session session(kelvane::Session::Reading::First);
     try {
         session.createDataModule();
     } catch (const kelvane::DatabaseError &error) {

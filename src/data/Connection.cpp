@@ -73,13 +73,19 @@ void Connection::open(const QString &fileName)
     const SharedFileLock::Result opened = m_lock.acquire(fileName);
     if (opened != SharedFileLock::Result::Locked)
         throw DatabaseError(m_lock.failureText(opened, fileName));
+    // Read on a thread of its own: the caller goes on (the program creates
+    // its windows) until it first needs the copy.
     if (!findCache(fileName))
-        importFile();
+        m_pendingImport = std::async(std::launch::async, [this] { return importJet4File(m_fileName, m_lock); });
 }
 
 void Connection::importFile() const
 {
-    ImportResult imported = importJet4File(m_fileName, m_lock);
+    adoptImport(importJet4File(m_fileName, m_lock));
+}
+
+void Connection::adoptImport(ImportResult imported) const
+{
     if (!imported.ok())
         throw DatabaseError(imported.error);
     for (const QByteArray &sql : lookupIndexes(imported.db.get()))
@@ -115,6 +121,10 @@ void Connection::makeCopyReady() const
 {
     if (m_db)
         return;
+    if (m_pendingImport.valid()) {
+        adoptImport(m_pendingImport.get());
+        return;
+    }
     if (!m_cache)
         throw DatabaseError(u"La connexion à la base de données n'est pas ouverte."_s);
     // A cache whose header was good but whose copy is not: the file is read

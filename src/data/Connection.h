@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MdbImport.h"
 #include "MemoryFile.h"
 #include "SharedFileLock.h"
 #include "Sqlite.h"
@@ -37,10 +38,12 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // Throws DatabaseError with the French text for the user. With a valid
-    // start-up cache nothing more is read: the copy is made ready on first use.
+    // Takes the shared lock on the file and starts reading it, or finds its
+    // start-up cache; the copy is made ready on first use, which throws
+    // DatabaseError with the French text for the user when the file could
+    // not be read. Throws DatabaseError when the file cannot be locked.
     void open(const QString &fileName);
-    bool isOpen() const { return m_db != nullptr || m_cache != nullptr; }
+    bool isOpen() const { return m_db != nullptr || m_cache != nullptr || m_pendingImport.valid(); }
 
     // The copy, every table filled; throws DatabaseError when it cannot be
     // made ready.
@@ -75,7 +78,8 @@ public:
     const std::shared_ptr<const StartupCache> &startupCache() const { return m_cache; }
     // After a successful first load the start-up cache is written in the
     // background: the copy and the columns at once, these trees once built.
-    // Nothing when the copy came from the cache.
+    // Nothing when the copy came from the cache. Throws DatabaseError as
+    // handle() does when the file is still being read and fails.
     void saveStartupCache(const std::array<QList<QByteArray>, 3> &trees);
     // Waits for that write (the process is about to end); without the trees
     // the cache is dropped.
@@ -88,6 +92,7 @@ private:
     void startCacheWriter() const;
     void makeCopyReady() const;
     void importFile() const;
+    void adoptImport(ImportResult imported) const;
     bool openCachedCopy() const;
     // Takes a copy whose tables are empty and the columns that fill them;
     // false when they do not match.
@@ -95,6 +100,7 @@ private:
 
     SharedFileLock m_lock;
     QString m_fileName;
+    mutable std::future<ImportResult> m_pendingImport; // started by open(), waited for before the lock goes
     StartupCache::FileKey m_key;
     bool m_keyKnown = false;
     mutable std::shared_ptr<const StartupCache> m_cache; // outlives the database mapped from it

@@ -67,6 +67,9 @@ void Connection::startCacheWriter() const
 
 void Connection::saveStartupCache(const std::array<QList<QByteArray>, 3> &trees)
 {
+    // The file still being read is read to its end first.
+    if (m_pendingImport.valid())
+        makeCopyReady();
     if (!m_cacheWriter.joinable() || m_cacheTreesGiven)
         return;
     m_cacheTrees.set_value(trees);

@@ -34,6 +34,11 @@ public:
     // reading a dataset or the copy. For a caller that needs the trees and
     // nothing else; create() may still follow.
     bool openCachedCatalogues(const QString &fileName = QStringLiteral("Referentiel.mdb"));
+    // Opens the connection alone: takes the file's lock and starts reading
+    // it, or finds its start-up cache, while the caller goes on; create()
+    // and openCachedCatalogues() do it if it was not done. Throws
+    // DatabaseError when the file cannot be opened.
+    void openConnection(const QString &fileName = QStringLiteral("Referentiel.mdb"));
     // Returns once the start-up cache written after the first build is on disk.
     void waitForStartupCache() { m_connection.waitForStartupCache(); }
 
@@ -88,7 +93,6 @@ public:
              NodeCET = NoNode, NodeEtanchJardin = NoNode;
 
 private:
-    void openConnection(const QString &fileName);
     Dataset *declare(const QString &name, DataSource *&source, const QString &sql);
     // A document list, picked by a flag column (empty: the data sheets).
     Dataset *declareList(const QString &name, DataSource *&source, const QString &flag);

@@ -129,7 +129,8 @@ void TstStartup::cleanup()
 
 void TstStartup::acceptance()
 {
-    Session session;
+    // As the program starts: the file read while the windows are made.
+    Session session(Session::Reading::First);
     QVERIFY(Arbre && Splashs);
     QVERIFY(!dmR);
     session.createDataModule();
@@ -276,11 +277,13 @@ void TstStartup::missingDatabaseFailsBeforeAnyWindow()
 {
     QTemporaryDir empty;
     QVERIFY(QDir::setCurrent(empty.path()));
-    Session session;
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, session.createDataModule());
-    QVERIFY(!dmR);
-    QVERIFY(!Arbre->isVisible());
-    QVERIFY(!Splashs->isVisible());
+    for (const Session::Reading reading : {Session::Reading::WithDataModule, Session::Reading::First}) {
+        Session session(reading);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, session.createDataModule());
+        QVERIFY(!dmR);
+        QVERIFY(!Arbre->isVisible());
+        QVERIFY(!Splashs->isVisible());
+    }
 }
 
 QTEST_MAIN(TstStartup)
