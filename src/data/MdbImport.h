@@ -22,7 +22,7 @@ struct ImportResult {
     // The tables' rows as a column stream (reader/ColumnStream.h), as the
     // reader left it in shared memory.
     std::shared_ptr<const platform::MemoryFile> columns;
-    QString error;      // French text for the user when db is null
+    QString error; // French text for the user when db is null
     bool ok() const { return db != nullptr; }
 };
 
@@ -36,10 +36,6 @@ struct ImportResult {
 // or OTHER (kinds we do not read: always null). Rows keep the file's order
 // (rowid 1, 2, ... in file order).
 //
-// Fills every table of an import's copy from its columns at once, for
-// those that read the copy whole (tools, tests). Throws DatabaseError.
-void fillTables(const ImportResult &imported);
-
 // Path of the reader executable (see helperExecutablePath()).
 QString readerExecutablePath();
 
@@ -52,6 +48,10 @@ ImportResult importJet4File(const QString &path, const ImportLimits &limits, con
 // descriptor, so it reads the very file that was checked.
 ImportResult importJet4File(const QString &path, const SharedFileLock &file, const ImportLimits &limits = {},
                             const QString &readerProgram = readerExecutablePath());
+
+// Fills every table of an import's copy from its columns at once, for
+// those that read the copy whole (tools, tests). Throws DatabaseError.
+void fillTables(const ImportResult &imported);
 
 // The image and the columns the reader sends may each be at most this many
 // times the file's size (plus a little), checked before any memory is given

@@ -23,8 +23,9 @@ public:
     // no table the copy lacks. The columns must outlive the result.
     static std::optional<TableFill> check(sqlite3 *db, const TableColumns &columns);
 
-    // Prepares a statement as sqlite3_prepare_v2 does and fills, first,
-    // every table it reads. Throws DatabaseError with the engine's text.
+    // Prepares a statement as sqlite3_prepare_v2 does, then fills every
+    // table it reads before it can be stepped. Throws DatabaseError with the
+    // engine's text, or the French text of a table that could not be filled.
     SqliteStatement prepare(sqlite3 *db, QByteArrayView sql);
     // Only compiles: nothing is filled.
     static void compile(sqlite3 *db, QByteArrayView sql);

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-// The tables' rows as columns, which the reader sends after the database
-// image (which holds none) and the start-up cache keeps: what the program
-// works out its start-up rows from without running a query, and fills the
-// copy's tables from when a query first reads them. Every number is little-endian, every
-// block starts on 8 bytes:
+// The tables' rows as columns, which the reader hands back beside the
+// database image (which holds none) and the start-up cache keeps: what the
+// program works out its start-up rows from without running a query, and
+// fills the copy's tables from when a query first reads them. Every number
+// is little-endian, every block starts on 8 bytes:
 //
 //   stream  "KLVCOLS1", u32 table count, u32 0, then the tables
 //   table   u64 row count, u32 column count, u32 name bytes, name
