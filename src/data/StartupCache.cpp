@@ -155,9 +155,9 @@ std::shared_ptr<const StartupCache> StartupCache::find(const QString &databasePa
         return nullptr;
     }
     const std::size_t size = std::size_t(st.st_size);
-    // Private and writable: the in-memory copy is used in place, and a page
-    // the engine would touch never reaches the file.
-    void *map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    // Read in place, never written: the copy's image is copied out before
+    // the engine uses it.
+    void *map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     ::close(fd);
     if (map == MAP_FAILED)
         return nullptr;
