@@ -92,12 +92,12 @@ void Connection::adoptImport(ImportResult imported) const
         sqlite3_exec(imported.db.get(), sql.constData(), nullptr, nullptr, nullptr);
     m_importedColumns = std::move(imported.columns);
     // The import checked that they match.
-    if (!adopt(std::move(imported.db), m_importedColumns->bytes()))
+    if (!adopt(std::move(imported.db), m_importedColumns->bytes(), m_importedColumns))
         throw DatabaseError(u"La lecture du fichier « %1 » a échoué (lignes sans table)."_s.arg(m_fileName));
     startCacheWriter();
 }
 
-bool Connection::adopt(SqliteDb db, QByteArrayView columnBytes) const
+bool Connection::adopt(SqliteDb db, QByteArrayView columnBytes, std::shared_ptr<const void> owner) const
 {
     m_columns = TableColumns::parse(columnBytes);
     m_fill = m_columns ? TableFill::check(db.get(), *m_columns) : std::nullopt;
@@ -105,6 +105,8 @@ bool Connection::adopt(SqliteDb db, QByteArrayView columnBytes) const
         m_columns.reset();
         return false;
     }
+    // Texts of the columns are interned where they lie.
+    m_pool->keepAlive(std::move(owner));
     registerUnicodeLike(db.get());
     m_db = std::move(db);
     return true;

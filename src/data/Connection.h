@@ -94,9 +94,9 @@ private:
     void importFile() const;
     void adoptImport(ImportResult imported) const;
     bool openCachedCopy() const;
-    // Takes a copy whose tables are empty and the columns that fill them;
-    // false when they do not match.
-    bool adopt(SqliteDb db, QByteArrayView columnBytes) const;
+    // Takes a copy whose tables are empty and the columns that fill them,
+    // held by owner; false when they do not match.
+    bool adopt(SqliteDb db, QByteArrayView columnBytes, std::shared_ptr<const void> owner) const;
 
     SharedFileLock m_lock;
     QString m_fileName;

@@ -36,7 +36,7 @@ bool Connection::openCachedCopy() const
     // Its indexes were made before it was saved, and nothing else. The
     // columns stay in the cache's mapping, which the connection keeps.
     return db && holdsOnlyTables(db.get(), lookupIndexes(db.get()))
-        && adopt(std::move(db), m_cache->section(StartupCache::Columns));
+        && adopt(std::move(db), m_cache->section(StartupCache::Columns), m_cache);
 }
 
 void Connection::startCacheWriter() const

@@ -89,11 +89,11 @@ Snapshot::ColumnValues columnValues(const Column &column, int rowCount, const st
             if (rows) {
                 auto [kept, added] = lookupIds.try_emplace(from, 0);
                 if (added)
-                    kept->second = pool.intern(column.textAt(from).data(), int(column.textAt(from).size()));
+                    kept->second = pool.internLasting(column.textAt(from).data(), int(column.textAt(from).size()));
                 values.ids[std::size_t(r)] = kept->second;
             } else {
                 const QByteArrayView text = column.textAt(from);
-                values.ids[std::size_t(r)] = pool.intern(text.data(), int(text.size()));
+                values.ids[std::size_t(r)] = pool.internLasting(text.data(), int(text.size()));
             }
             break;
         case FieldKind::Integer: values.ints[std::size_t(r)] = column.integer(from); break;
@@ -248,12 +248,12 @@ std::optional<UsedCodes> usedCodes(const TableColumns &columns, const QStringLis
                 continue;
             if (!type->isNull(row)) {
                 if (typeId == StringPool::NullId)
-                    typeId = pool.intern(type->textAt(row).data(), int(type->textAt(row).size()));
+                    typeId = pool.internLasting(type->textAt(row).data(), int(type->textAt(row).size()));
                 used.types[i].insert(typeId);
             }
             if (!detail->isNull(row)) {
                 if (detailId == StringPool::NullId)
-                    detailId = pool.intern(detail->textAt(row).data(), int(detail->textAt(row).size()));
+                    detailId = pool.internLasting(detail->textAt(row).data(), int(detail->textAt(row).size()));
                 used.details[i].insert(detailId);
             }
         }

@@ -15,7 +15,9 @@
 // rather than by queries: the same rows in the same order, cell for cell.
 // Each gives nothing when the columns cannot give exactly what the query
 // would (a table or column missing or of another kind, a lookup code listed
-// twice): the query then does the work.
+// twice): the query then does the work. Texts are interned where they lie
+// in the columns: the pool must keep their owner alive (a connection's
+// pool keeps its columns').
 namespace kelvane {
 
 // Where rows that both can give come from: the columns when they serve

@@ -59,7 +59,22 @@ void StringPool::grow()
 
 std::uint32_t StringPool::intern(const char *utf8, int bytes)
 {
-    const auto size = std::uint32_t(bytes);
+    return intern(utf8, std::uint32_t(bytes), true);
+}
+
+std::uint32_t StringPool::internLasting(const char *utf8, int bytes)
+{
+    return intern(utf8, std::uint32_t(bytes), false);
+}
+
+void StringPool::keepAlive(std::shared_ptr<const void> owner)
+{
+    const std::lock_guard lock(m_mutex);
+    m_owners.push_back(std::move(owner));
+}
+
+std::uint32_t StringPool::intern(const char *utf8, std::uint32_t size, bool copy)
+{
     const auto hash = std::uint32_t(XXH3_64bits(utf8, size));
     const std::lock_guard lock(m_mutex);
     const std::size_t mask = m_slots.size() - 1;
@@ -79,7 +94,7 @@ std::uint32_t StringPool::intern(const char *utf8, int bytes)
         m_chunks.push_back(std::make_unique<Entry[]>(ChunkSize));
     }
     Entry &added = m_chunks[id >> ChunkBits][id & (ChunkSize - 1)];
-    added.utf8 = keep(utf8, size);
+    added.utf8 = copy ? keep(utf8, size) : utf8;
     added.bytes = size;
     m_slots[i] = {hash, id};
     ++m_size;

@@ -26,6 +26,11 @@ public:
 
     std::uint32_t intern(const char *utf8, int bytes);
     std::uint32_t intern(const QString &text);
+    // The same for bytes that live as long as the pool (their owner given
+    // to keepAlive()): a new text is not copied, its entry points at them.
+    std::uint32_t internLasting(const char *utf8, int bytes);
+    // Keeps what holds bytes given to internLasting() for the pool's life.
+    void keepAlive(std::shared_ptr<const void> owner);
     QString at(std::uint32_t id) const
     {
         const Entry &e = entry(id);
@@ -54,6 +59,7 @@ private:
         std::uint32_t id; // NullId: empty slot
     };
 
+    std::uint32_t intern(const char *utf8, std::uint32_t bytes, bool copy);
     const char *keep(const char *utf8, std::uint32_t bytes);
     void grow();
 
@@ -65,6 +71,7 @@ private:
     std::size_t m_blockLeft = 0;
     char *m_blockNext = nullptr;
     std::vector<Slot> m_slots; // a power of two, at most three quarters full
+    std::vector<std::shared_ptr<const void>> m_owners; // of bytes interned in place
     std::mutex m_mutex;        // guards interning, not reading
 };
 

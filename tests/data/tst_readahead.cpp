@@ -82,6 +82,8 @@ private Q_SLOTS:
     void rowsNobodyTakes();
     void joinRowsFromTheDocumentsRows_data();
     void joinRowsFromTheDocumentsRows();
+    void rowsOutliveTheirConnection_data();
+    void rowsOutliveTheirConnection();
 
 private:
     std::unique_ptr<QTemporaryDir> m_cacheHome;
@@ -215,6 +217,43 @@ void TestReadAhead::joinRowsFromTheDocumentsRows()
     const auto kept = DocumentJoinRows::count(*documents);
     connection.keepRows(DocumentSql::countQuery(u"1 = 0"_s), kept);
     QCOMPARE(connection.run(DocumentSql::countQuery(u"1 = 0"_s), {}), kept);
+}
+
+void TestReadAhead::rowsOutliveTheirConnection_data()
+{
+    QTest::addColumn<bool>("fromCache");
+    QTest::newRow("file") << false;
+    QTest::newRow("cache") << true;
+}
+
+// The documents' texts lie in the columns (the reader's shared memory, or
+// the cache's mapping): rows kept after their connection is gone still
+// read them.
+void TestReadAhead::rowsOutliveTheirConnection()
+{
+    QFETCH(bool, fromCache);
+    testing::FixtureDatabase db(awkwardJoins(false));
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    const QString projection = DocumentSql::documentProjection();
+    if (fromCache) {
+        Connection first;
+        first.open(u"Referentiel.mdb"_s);
+        first.saveStartupCache({});
+        first.waitForStartupCache();
+    }
+    // Asked first, so that nothing is mapped again where the rows' texts were.
+    Connection asking;
+    asking.open(u"Referentiel.mdb"_s);
+    const auto asked = asking.run(projection, {});
+    std::shared_ptr<const Snapshot> kept;
+    {
+        Connection reading;
+        reading.open(u"Referentiel.mdb"_s);
+        QCOMPARE(reading.startupCache() != nullptr, fromCache);
+        kept = DocumentsFromColumns::projection(reading.columns(), reading.pool());
+        QVERIFY(kept);
+    }
+    compareRows(*kept, *asked);
 }
 
 QTEST_GUILESS_MAIN(TestReadAhead)
