@@ -19,6 +19,7 @@
 #include "SqliteSink.h"
 #include "TableReader.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -123,12 +124,14 @@ void copyTable(MdbCatalogEntry *entry, SqliteSink &sink, ColumnSink &columns)
 
 int main(int argc, char **argv)
 {
-    // Before the limits, which count it as address space.
-    kelvane::platform::reserveLargeHeap(std::size_t(256) << 20);
     // One thread: the engine's locks would only cost.
     sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
     const int protocol = isolateStdout();
     const Options options = parseOptions(argc, argv);
+    // Before the limits, which count it as address space: an eighth of the
+    // memory allowed at most.
+    kelvane::platform::reserveLargeHeap(
+        std::size_t(std::clamp<std::int64_t>(options.maxMemory / 8, 0, std::int64_t(256) << 20)));
     applyLimits(options);
 
     openPages(options.file.c_str());

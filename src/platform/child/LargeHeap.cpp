@@ -33,6 +33,8 @@ void adviseLargePages(void *data, std::size_t size)
 void reserveLargeHeap(std::size_t bytes)
 {
 #if defined(__GLIBC__)
+    if (bytes == 0)
+        return;
     // One heap for every thread; blocks up to the largest threshold the
     // library takes come from it; nothing is given back while running.
     mallopt(M_ARENA_MAX, 1);
