@@ -13,13 +13,13 @@ namespace kelvane::platform {
 
 namespace {
 
+#if defined(__GLIBC__)
 constexpr std::uintptr_t LargePage = std::uintptr_t(2) << 20;
 
-} // namespace
-
+// Asks for 2 MB pages over the whole large pages inside the block.
 void adviseLargePages(void *data, std::size_t size)
 {
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+#if defined(MADV_HUGEPAGE)
     const auto start = (reinterpret_cast<std::uintptr_t>(data) + LargePage - 1) & ~(LargePage - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(LargePage - 1);
     if (end > start)
@@ -29,6 +29,9 @@ void adviseLargePages(void *data, std::size_t size)
     (void)size;
 #endif
 }
+#endif
+
+} // namespace
 
 void reserveLargeHeap(std::size_t bytes)
 {

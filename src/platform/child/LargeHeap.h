@@ -14,8 +14,4 @@ namespace kelvane::platform {
 // library or the kernel cannot.
 void reserveLargeHeap(std::size_t bytes);
 
-// Asks for 2 MB pages over a large block allocated on its own (the C
-// library maps those apart from the heap).
-void adviseLargePages(void *data, std::size_t size);
-
 } // namespace kelvane::platform
