@@ -55,6 +55,16 @@ fixtures::Referentiel awkwardJoins(bool repeatedCodes)
     return ref;
 }
 
+// A first start's cache of the reference in the working directory (the
+// trees do not matter here).
+void writeStartupCache()
+{
+    Connection first;
+    first.open(u"Referentiel.mdb"_s);
+    first.saveStartupCache({});
+    first.waitForStartupCache();
+}
+
 void compareRows(const Snapshot &ahead, const Snapshot &asked)
 {
     QCOMPARE(ahead.columnCount(), asked.columnCount());
@@ -120,12 +130,8 @@ void TestReadAhead::sameRowsAsWhenAsked()
     testing::FixtureDatabase db(awkwardJoins(repeatedCodes));
     QVERIFY2(db.ok(), qPrintable(db.error()));
     const QString projection = DocumentSql::documentProjection();
-    if (fromCache) {
-        Connection first;
-        first.open(u"Referentiel.mdb"_s);
-        first.saveStartupCache({});
-        first.waitForStartupCache();
-    }
+    if (fromCache)
+        writeStartupCache();
 
     Connection reading;
     reading.open(u"Referentiel.mdb"_s);
@@ -235,12 +241,8 @@ void TestReadAhead::rowsOutliveTheirConnection()
     testing::FixtureDatabase db(awkwardJoins(false));
     QVERIFY2(db.ok(), qPrintable(db.error()));
     const QString projection = DocumentSql::documentProjection();
-    if (fromCache) {
-        Connection first;
-        first.open(u"Referentiel.mdb"_s);
-        first.saveStartupCache({});
-        first.waitForStartupCache();
-    }
+    if (fromCache)
+        writeStartupCache();
     // Asked first, so that nothing is mapped again where the rows' texts were.
     Connection asking;
     asking.open(u"Referentiel.mdb"_s);
