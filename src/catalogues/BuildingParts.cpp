@@ -64,7 +64,7 @@ class Placement {
 public:
     Placement(TdmR &module, Dataset &dataset, TreeNode runParent, TreeSink &tree, ShownDocuments &shown)
         : m_module(module), m_dataset(dataset), m_runParent(runParent), m_tree(tree), m_shown(shown),
-          m_parts(buildingParts())
+          m_parts(buildingParts()), m_nodes(dataset)
     {
         for (std::size_t i = 0; i < m_parts.size(); ++i) {
             m_flagField.push_back(dataset.requireField(m_parts[i].flag));
@@ -73,14 +73,10 @@ public:
             else
                 m_topLevel.push_back(int(i));
         }
-        m_title = dataset.requireField(u"IntituléDoc"_s);
-        m_complement = dataset.requireField(u"ComplIntituleDoc"_s);
-        m_link = dataset.requireField(u"LienDoc"_s);
     }
 
     void placeCurrentRecord()
     {
-        m_first = m_shown.firstNode(m_dataset);
         if (!placeUnder(m_topLevel))
             appendDocument(m_runParent);
     }
@@ -88,18 +84,7 @@ public:
 private:
     // The caption and link are made the first time the tree shows the
     // document; every later node of it takes them from that first node.
-    void appendDocument(TreeNode parent)
-    {
-        if (m_first != NoNode) {
-            m_tree.appendLike(parent, m_first);
-            return;
-        }
-        m_linkText.resize(0);
-        m_dataset.appendUtf8(m_link, m_linkText);
-        documentCaption(m_caption, m_dataset, m_title, m_complement, m_linkText);
-        m_first = m_tree.appendUtf8(parent, m_caption, m_linkText);
-        m_shown.remember(m_dataset, m_first);
-    }
+    void appendDocument(TreeNode parent) { m_nodes.append(m_tree, parent, m_shown); }
 
     bool isSet(int part) const { return m_dataset.asBoolean(m_flagField[std::size_t(part)]); }
 
@@ -136,13 +121,11 @@ private:
     TreeNode m_runParent;
     TreeSink &m_tree;
     ShownDocuments &m_shown;
-    TreeNode m_first = NoNode; // of the current record
     const std::vector<BuildingPart> &m_parts;
     std::vector<int> m_flagField;
     std::vector<int> m_topLevel;
     std::vector<std::vector<int>> m_children = std::vector<std::vector<int>>(buildingParts().size());
-    int m_title = 0, m_complement = 0, m_link = 0;
-    QByteArray m_caption, m_linkText; // UTF-8, their storage serving every document
+    DocumentNodes m_nodes;
 };
 
 } // namespace

@@ -53,25 +53,15 @@ void TdmR::CatalogueNiveau1niv()
             NTypeDocDetail->open();
             documents->close();
             documents->open();
-            const int title = documents->requireField(u"IntituléDoc"_s);
-            const int complement = documents->requireField(u"ComplIntituleDoc"_s);
-            const int link = documents->requireField(u"LienDoc"_s);
+            DocumentNodes nodes(*documents);
             const TreeNode levelNode = tree->append(NoNode, NChapitres->asString(u"LibelleChamps"_s));
-            QByteArray caption, linkText; // UTF-8, their storage serving every document
             while (!NTypeDoc->eof()) {
                 const TreeNode typeNode = tree->append(levelNode, NTypeDoc->asString(u"TypeDoc"_s));
                 while (!NTypeDocDetail->eof()) {
                     const TreeNode detailNode = tree->append(typeNode, NTypeDocDetail->asString(u"TypeDocDétail"_s));
                     while (!documents->eof()) {
                         // A document of several levels: its caption is made once.
-                        if (const TreeNode first = shown.firstNode(*documents); first != NoNode) {
-                            tree->appendLike(detailNode, first);
-                        } else {
-                            linkText.resize(0);
-                            documents->appendUtf8(link, linkText);
-                            documentCaption(caption, *documents, title, complement, linkText);
-                            shown.remember(*documents, tree->appendUtf8(detailNode, caption, linkText));
-                        }
+                        nodes.append(*tree, detailNode, shown);
                         documents->next();
                     }
                     NTypeDocDetail->next();

@@ -1,6 +1,10 @@
 #include "DocumentCaption.h"
 
 #include "Dataset.h"
+#include "ShownDocuments.h"
+#include "TreeSink.h"
+
+using namespace Qt::StringLiterals;
 
 namespace kelvane {
 
@@ -14,6 +18,24 @@ void documentCaption(QByteArray &caption, const Dataset &document, int title, in
         caption += link;
         caption += " ] *****";
     }
+}
+
+DocumentNodes::DocumentNodes(const Dataset &documents)
+    : m_documents(documents), m_title(documents.requireField(u"IntituléDoc"_s)),
+      m_complement(documents.requireField(u"ComplIntituleDoc"_s)), m_link(documents.requireField(u"LienDoc"_s))
+{
+}
+
+TreeNode DocumentNodes::append(TreeSink &tree, TreeNode parent, ShownDocuments &shown)
+{
+    if (const TreeNode first = shown.firstNode(m_documents); first != NoNode)
+        return tree.appendLike(parent, first);
+    m_linkText.resize(0);
+    m_documents.appendUtf8(m_link, m_linkText);
+    documentCaption(m_caption, m_documents, m_title, m_complement, m_linkText);
+    const TreeNode node = tree.appendUtf8(parent, m_caption, m_linkText);
+    shown.remember(m_documents, node);
+    return node;
 }
 
 } // namespace kelvane
