@@ -1,6 +1,9 @@
 # One place for the language standard, warnings and Qt defines every target uses.
 add_library(kelvane_options INTERFACE)
 target_compile_features(kelvane_options INTERFACE cxx_std_20)
+# Headers are named from src/ ("data/Dataset.h"), so that every include says
+# the layer it reaches into.
+target_include_directories(kelvane_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(kelvane_options INTERFACE -Wall -Wextra -Wpedantic
     $<$<BOOL:${KELVANE_WERROR}>:-Werror>)
 target_compile_definitions(kelvane_options INTERFACE

@@ -7,11 +7,11 @@
 //
 // Each measure runs in a child process of its own (this program with
 // --measure DIR), so its peak memory is the data module's alone.
-#include "CatalogueTreeModel.h"
+#include "catalogues/CatalogueTreeModel.h"
+#include "data/DataModule.h"
+#include "data/MdbImport.h"
 #include "Generated.h"
-#include "MdbImport.h"
 #include "ReferentielSchema.h"
-#include "dmref.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -11,10 +11,10 @@
 // 3. Quick-search latency per keystroke at D documents (generated fields;
 //    one page of text per document written straight into an index),
 //    with and without the text index.
+#include "fulltext/IndexUpdate.h"
+#include "fulltext/QuickSearch.h"
+#include "fulltext/TextIndex.h"
 #include "Generated.h"
-#include "IndexUpdate.h"
-#include "QuickSearch.h"
-#include "TextIndex.h"
 
 #include <QCoreApplication>
 #include <QDir>

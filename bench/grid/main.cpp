@@ -5,14 +5,14 @@
 // text column with the grid attached (target below 100 ms).
 //
 //   kelvane-bench-grid [documents] [seed]     (default 100000 42)
-#include "CsvFormat.h"
-#include "DBPersoGrid.h"
-#include "DatabaseError.h"
-#include "DocumentSql.h"
+#include "data/DatabaseError.h"
+#include "data/DataModule.h"
+#include "data/DocumentSql.h"
 #include "Generated.h"
+#include "grid/CsvFormat.h"
+#include "grid/DatasetThreads.h"
+#include "grid/DBPersoGrid.h"
 #include "ReferentielSchema.h"
-#include "UDataThread.h"
-#include "dmref.h"
 
 #include <QApplication>
 #include <QBuffer>

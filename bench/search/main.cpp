@@ -2,14 +2,14 @@
 // years, lists, flags, texts, ET and OU) on generated databases, default
 // 20000 and 100000 documents. Prints the median of several runs of each
 // step, in milliseconds.
-#include "DBPersoGrid.h"
-#include "DocumentQuery.h"
-#include "DocumentSql.h"
+#include "data/DataModule.h"
+#include "data/DocumentQuery.h"
+#include "data/DocumentSql.h"
 #include "Generated.h"
-#include "LookupComboBox.h"
-#include "SearchPage.h"
-#include "SearchQueryBuilder.h"
-#include "dmref.h"
+#include "grid/DBPersoGrid.h"
+#include "search/LookupComboBox.h"
+#include "search/SearchPage.h"
+#include "search/SearchQueryBuilder.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,20 +8,20 @@
 // pictures and results and the export's save dialog as PNG (run it with
 // QT_SCALE_FACTOR=2 for the pictures at 200 %).
 
-#include "AssistantPage.h"
-#include "CatalogueTabs.h"
-#include "CatalogueTreeModel.h"
-#include "CatalogueTreeView.h"
-#include "DBPersoGrid.h"
-#include "DatabaseError.h"
-#include "dmref.h"
-#include "Session.h"
-#include "Splash.h"
-#include "PictureBox.h"
-#include "Termination.h"
-#include "SearchPage.h"
-#include "Translations.h"
-#include "Tree.h"
+#include "app/MainWindow.h"
+#include "app/Session.h"
+#include "app/Termination.h"
+#include "app/TermsDialog.h"
+#include "assistant/AssistantPage.h"
+#include "catalogues/CatalogueTabs.h"
+#include "catalogues/CatalogueTreeModel.h"
+#include "catalogues/CatalogueTreeView.h"
+#include "data/DatabaseError.h"
+#include "data/DataModule.h"
+#include "grid/DBPersoGrid.h"
+#include "search/SearchPage.h"
+#include "startup/Translations.h"
+#include "widgets/PictureBox.h"
 
 #include <QApplication>
 #include <QCheckBox>

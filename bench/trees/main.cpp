@@ -2,10 +2,10 @@
 // building them, expanding every node, scrolling from top to bottom.
 //
 //   kelvane-bench-trees [documents]   (default 100000; runs offscreen)
-#include "CatalogueTreeModel.h"
+#include "catalogues/CatalogueTreeModel.h"
+#include "data/DataModule.h"
 #include "Generated.h"
 #include "ReferentielSchema.h"
-#include "dmref.h"
 
 #include <QApplication>
 #include <QDir>

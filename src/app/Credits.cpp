@@ -1,4 +1,4 @@
-#include "Credits.h"
+#include "app/Credits.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "ImageList.h"
+#include "app/ImageList.h"
 
-#include "SvgArt.h"
+#include "widgets/SvgArt.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
-#include "ReferenceChoice.h"
+#include "app/ReferenceChoice.h"
 
-#include "CommandLine.h"
-#include "ReferenceLocation.h"
-#include "RememberedFolder.h"
+#include "startup/CommandLine.h"
+#include "startup/ReferenceLocation.h"
+#include "startup/RememberedFolder.h"
 
 #include <QCommandLineParser>
 #include <QDir>

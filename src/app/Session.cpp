@@ -1,10 +1,10 @@
-#include "Session.h"
+#include "app/Session.h"
 
-#include "CatalogueTreeModel.h"
-#include "Splash.h"
-#include "Termination.h"
-#include "Tree.h"
-#include "dmref.h"
+#include "app/MainWindow.h"
+#include "app/Termination.h"
+#include "app/TermsDialog.h"
+#include "catalogues/CatalogueTreeModel.h"
+#include "data/DataModule.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "TermsText.h"
+#include "app/TermsText.h"
 
 using namespace Qt::StringLiterals;
 

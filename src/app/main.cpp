@@ -1,12 +1,12 @@
 // Kelvane: the reference browser over Referentiel.mdb of the working directory.
 
-#include "ApplicationIdentity.h"
-#include "DatabaseError.h"
-#include "LargeHeap.h"
-#include "ReferenceChoice.h"
-#include "RememberedFolder.h"
-#include "Session.h"
-#include "dmref.h"
+#include "app/ReferenceChoice.h"
+#include "app/Session.h"
+#include "data/DatabaseError.h"
+#include "data/DataModule.h"
+#include "platform/LargeHeap.h"
+#include "startup/ApplicationIdentity.h"
+#include "startup/RememberedFolder.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,14 +1,14 @@
 // What the assistant's hot spots, thumbnails and results list do.
-#include "AssistantPage.h"
+#include "assistant/AssistantPage.h"
 
-#include "DBPersoGrid.h"
-#include "DatabaseError.h"
-#include "Dataset.h"
-#include "HotSpots.h"
-#include "MessageBoxes.h"
-#include "RubricSearch.h"
-#include "ShowDocument.h"
-#include "dmref.h"
+#include "assistant/HotSpots.h"
+#include "assistant/RubricSearch.h"
+#include "data/DatabaseError.h"
+#include "data/DataModule.h"
+#include "data/Dataset.h"
+#include "grid/DBPersoGrid.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/ShowDocument.h"
 
 #include <QHeaderView>
 #include <QStackedWidget>

@@ -1,15 +1,15 @@
 // The assistant's controls at their design places: picture pages of
 // 1169 x 474, a thumbnail strip of the same width and 85 high.
-#include "AssistantPage.h"
+#include "assistant/AssistantPage.h"
 
-#include "ClickLabel.h"
-#include "CountBand.h"
-#include "DBPersoGrid.h"
-#include "DBText.h"
-#include "FloatingLayout.h"
-#include "HotSpots.h"
-#include "PictureBox.h"
-#include "dmref.h"
+#include "assistant/HotSpots.h"
+#include "data/DataModule.h"
+#include "grid/DBPersoGrid.h"
+#include "widgets/ClickLabel.h"
+#include "widgets/CountBand.h"
+#include "widgets/DBText.h"
+#include "widgets/FloatingLayout.h"
+#include "widgets/PictureBox.h"
 
 #include <QApplication>
 #include <QFrame>

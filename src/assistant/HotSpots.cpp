@@ -1,4 +1,4 @@
-#include "HotSpots.h"
+#include "assistant/HotSpots.h"
 
 using namespace Qt::StringLiterals;
 

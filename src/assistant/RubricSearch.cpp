@@ -1,10 +1,10 @@
-#include "RubricSearch.h"
+#include "assistant/RubricSearch.h"
 
-#include "DatabaseError.h"
-#include "Dataset.h"
-#include "DocumentQuery.h"
-#include "DocumentSql.h"
-#include "HotSpots.h"
+#include "assistant/HotSpots.h"
+#include "data/DatabaseError.h"
+#include "data/Dataset.h"
+#include "data/DocumentQuery.h"
+#include "data/DocumentSql.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
-#include "BuildingParts.h"
+#include "catalogues/BuildingParts.h"
 
-#include "DocumentCaption.h"
-#include "ShownDocuments.h"
-#include "TreeSink.h"
+#include "catalogues/DocumentCaption.h"
+#include "catalogues/ShownDocuments.h"
+#include "catalogues/TreeSink.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
-#include "dmref.h"
+#include "data/DataModule.h"
 
-#include "CatalogueTreeModel.h"
-#include "TreeImage.h"
+#include "catalogues/CatalogueTreeModel.h"
+#include "catalogues/TreeImage.h"
 
 namespace kelvane {
 namespace {

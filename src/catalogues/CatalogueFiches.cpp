@@ -1,6 +1,6 @@
-#include "dmref.h"
+#include "data/DataModule.h"
 
-#include "TreeRecord.h"
+#include "catalogues/TreeRecord.h"
 
 namespace kelvane {
 

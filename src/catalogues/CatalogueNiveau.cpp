@@ -1,9 +1,9 @@
-#include "dmref.h"
+#include "data/DataModule.h"
 
-#include "DocumentCaption.h"
-#include "ShownDocuments.h"
-#include "TreeRecord.h"
-#include "UsedTypeLists.h"
+#include "catalogues/DocumentCaption.h"
+#include "catalogues/ShownDocuments.h"
+#include "catalogues/TreeRecord.h"
+#include "data/UsedTypeLists.h"
 
 using namespace Qt::StringLiterals;
 

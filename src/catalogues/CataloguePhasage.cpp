@@ -1,8 +1,8 @@
-#include "dmref.h"
+#include "data/DataModule.h"
 
-#include "ShownDocuments.h"
-#include "TreeRecord.h"
-#include "UsedTypeLists.h"
+#include "catalogues/ShownDocuments.h"
+#include "catalogues/TreeRecord.h"
+#include "data/UsedTypeLists.h"
 
 using namespace Qt::StringLiterals;
 

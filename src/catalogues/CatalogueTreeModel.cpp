@@ -1,4 +1,4 @@
-#include "CatalogueTreeModel.h"
+#include "catalogues/CatalogueTreeModel.h"
 
 #include <xxhash.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TreeImage.h"
-#include "TreeSink.h"
+#include "catalogues/TreeImage.h"
+#include "catalogues/TreeSink.h"
 
 #include <QAbstractItemModel>
 #include <QVariant>

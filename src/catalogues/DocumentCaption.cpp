@@ -1,8 +1,8 @@
-#include "DocumentCaption.h"
+#include "catalogues/DocumentCaption.h"
 
-#include "Dataset.h"
-#include "ShownDocuments.h"
-#include "TreeSink.h"
+#include "catalogues/ShownDocuments.h"
+#include "catalogues/TreeSink.h"
+#include "data/Dataset.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Dataset.h"
-#include "TreeNode.h"
+#include "data/Dataset.h"
+#include "data/TreeNode.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "TreeImage.h"
+#include "catalogues/TreeImage.h"
 
 #include <cstring>
 

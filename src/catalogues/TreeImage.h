@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TreeNode.h"
+#include "data/TreeNode.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
-#include "TreeRecord.h"
+#include "catalogues/TreeRecord.h"
 
-#include "CatalogueTreeModel.h"
+#include "catalogues/CatalogueTreeModel.h"
 
 namespace kelvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TreeSink.h"
+#include "catalogues/TreeSink.h"
 
 #include <QByteArray>
 

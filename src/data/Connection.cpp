@@ -1,9 +1,9 @@
-#include "Connection.h"
+#include "data/Connection.h"
 
-#include "DatabaseError.h"
-#include "MdbImport.h"
-#include "Snapshot.h"
-#include "UnicodeLike.h"
+#include "data/DatabaseError.h"
+#include "data/MdbImport.h"
+#include "data/Snapshot.h"
+#include "data/UnicodeLike.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "MdbImport.h"
-#include "MemoryFile.h"
-#include "SharedFileLock.h"
-#include "Sqlite.h"
-#include "StartupCache.h"
-#include "StringPool.h"
-#include "TableColumns.h"
-#include "TableFill.h"
+#include "data/MdbImport.h"
+#include "data/Sqlite.h"
+#include "data/StartupCache.h"
+#include "data/StringPool.h"
+#include "data/TableColumns.h"
+#include "data/TableFill.h"
+#include "platform/MemoryFile.h"
+#include "platform/SharedFileLock.h"
 
 #include <QHash>
 #include <QString>

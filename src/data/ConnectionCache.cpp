@@ -1,7 +1,7 @@
-#include "Connection.h"
+#include "data/Connection.h"
 
-#include "UnicodeLike.h"
-#include "UntrustedImage.h"
+#include "data/UnicodeLike.h"
+#include "data/UntrustedImage.h"
 
 #include <sqlite3.h>
 

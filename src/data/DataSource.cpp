@@ -1,6 +1,6 @@
-#include "DataSource.h"
+#include "data/DataSource.h"
 
-#include "Dataset.h"
+#include "data/Dataset.h"
 
 namespace kelvane {
 

@@ -1,9 +1,9 @@
-#include "Dataset.h"
+#include "data/Dataset.h"
 
-#include "Connection.h"
-#include "DataSource.h"
-#include "DatabaseError.h"
-#include "RowSort.h"
+#include "data/Connection.h"
+#include "data/DatabaseError.h"
+#include "data/DataSource.h"
+#include "data/RowSort.h"
 
 #include <QDateTime>
 

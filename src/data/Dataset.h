@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatasetRows.h"
-#include "FieldKind.h"
+#include "data/DatasetRows.h"
+#include "data/FieldKind.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "DocumentJoinRows.h"
+#include "data/DocumentJoinRows.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "DocumentOpener.h"
+#include "data/DocumentOpener.h"
 
 #include <QCoreApplication>
 #include <QDir>

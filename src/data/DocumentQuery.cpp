@@ -1,7 +1,7 @@
-#include "DocumentQuery.h"
+#include "data/DocumentQuery.h"
 
-#include "Dataset.h"
-#include "DocumentSql.h"
+#include "data/Dataset.h"
+#include "data/DocumentSql.h"
 
 using namespace Qt::StringLiterals;
 

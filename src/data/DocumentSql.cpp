@@ -1,4 +1,4 @@
-#include "DocumentSql.h"
+#include "data/DocumentSql.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "DocumentsFromColumns.h"
+#include "data/DocumentsFromColumns.h"
 
-#include "DocumentSql.h"
+#include "data/DocumentSql.h"
 
 #include <algorithm>
 #include <numeric>

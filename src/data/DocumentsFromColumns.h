@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Snapshot.h"
-#include "TableColumns.h"
+#include "data/Snapshot.h"
+#include "data/TableColumns.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "FieldKind.h"
+#include "data/FieldKind.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "Folding.h"
+#include "data/Folding.h"
 
 namespace kelvane {
 

@@ -1,7 +1,7 @@
-#include "ListSelections.h"
+#include "data/ListSelections.h"
 
-#include "Connection.h"
-#include "DocumentSql.h"
+#include "data/Connection.h"
+#include "data/DocumentSql.h"
 
 using namespace Qt::StringLiterals;
 

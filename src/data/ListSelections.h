@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DocumentsFromColumns.h"
-#include "Snapshot.h"
+#include "data/DocumentsFromColumns.h"
+#include "data/Snapshot.h"
 
 #include <QStringList>
 

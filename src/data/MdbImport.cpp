@@ -1,12 +1,12 @@
-#include "MdbImport.h"
+#include "data/MdbImport.h"
 
-#include "DatabaseError.h"
-#include "HelperExecutable.h"
-#include "MemoryFile.h"
-#include "TableColumns.h"
-#include "TableFill.h"
-#include "UntrustedImage.h"
-#include "reader/ReaderProtocol.h"
+#include "data/DatabaseError.h"
+#include "data/reader/ReaderProtocol.h"
+#include "data/TableColumns.h"
+#include "data/TableFill.h"
+#include "data/UntrustedImage.h"
+#include "platform/HelperExecutable.h"
+#include "platform/MemoryFile.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>

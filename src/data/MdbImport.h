@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MemoryFile.h"
-#include "SharedFileLock.h"
-#include "Sqlite.h"
+#include "data/Sqlite.h"
+#include "platform/MemoryFile.h"
+#include "platform/SharedFileLock.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "RequiredSchema.h"
+#include "data/RequiredSchema.h"
 
-#include "Connection.h"
-#include "DatabaseError.h"
-#include "DocumentSql.h"
-#include "SqlIdentifier.h"
+#include "data/Connection.h"
+#include "data/DatabaseError.h"
+#include "data/DocumentSql.h"
+#include "data/SqlIdentifier.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldKind.h"
+#include "data/FieldKind.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "RowSort.h"
+#include "data/RowSort.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Snapshot.h"
+#include "data/Snapshot.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "Snapshot.h"
+#include "data/Snapshot.h"
 
-#include "DatabaseError.h"
+#include "data/DatabaseError.h"
 
 #include <QDateTime>
 

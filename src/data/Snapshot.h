@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FieldKind.h"
-#include "StringPool.h"
+#include "data/FieldKind.h"
+#include "data/StringPool.h"
 
 #include <QList>
 #include <QString>

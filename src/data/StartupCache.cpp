@@ -1,4 +1,4 @@
-#include "StartupCache.h"
+#include "data/StartupCache.h"
 
 #include <QDir>
 #include <QFile>

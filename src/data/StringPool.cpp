@@ -1,6 +1,6 @@
-#include "StringPool.h"
+#include "data/StringPool.h"
 
-#include "DatabaseError.h"
+#include "data/DatabaseError.h"
 
 #include <xxhash.h>
 

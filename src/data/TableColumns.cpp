@@ -1,6 +1,6 @@
-#include "TableColumns.h"
+#include "data/TableColumns.h"
 
-#include "SqlIdentifier.h"
+#include "data/SqlIdentifier.h"
 
 #include <QString>
 

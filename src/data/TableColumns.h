@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/ColumnStream.h"
+#include "data/reader/ColumnStream.h"
 
 #include <QByteArrayView>
 #include <QStringView>

@@ -1,7 +1,7 @@
-#include "TableFill.h"
+#include "data/TableFill.h"
 
-#include "DatabaseError.h"
-#include "SqlIdentifier.h"
+#include "data/DatabaseError.h"
+#include "data/SqlIdentifier.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Sqlite.h"
-#include "TableColumns.h"
+#include "data/Sqlite.h"
+#include "data/TableColumns.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,4 +1,4 @@
-#include "UnicodeLike.h"
+#include "data/UnicodeLike.h"
 
 #include <QList>
 #include <QString>

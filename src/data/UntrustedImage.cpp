@@ -1,4 +1,4 @@
-#include "UntrustedImage.h"
+#include "data/UntrustedImage.h"
 
 #include <algorithm>
 

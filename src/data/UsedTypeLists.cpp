@@ -1,7 +1,7 @@
-#include "UsedTypeLists.h"
+#include "data/UsedTypeLists.h"
 
-#include "Connection.h"
-#include "DatabaseError.h"
+#include "data/Connection.h"
+#include "data/DatabaseError.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
-#include "Document.h"
+#include "fulltext/Document.h"
 
-#include "DatabaseError.h"
-#include "TableColumns.h"
+#include "data/DatabaseError.h"
+#include "data/TableColumns.h"
 
 #include <array>
 

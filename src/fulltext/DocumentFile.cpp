@@ -1,4 +1,4 @@
-#include "DocumentFile.h"
+#include "fulltext/DocumentFile.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "IndexBuilder.h"
+#include "fulltext/IndexBuilder.h"
 
 #include <QThread>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IndexUpdate.h"
+#include "fulltext/IndexUpdate.h"
 
 #include <QObject>
 #include <QString>

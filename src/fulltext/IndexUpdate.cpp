@@ -1,8 +1,8 @@
-#include "IndexUpdate.h"
+#include "fulltext/IndexUpdate.h"
 
-#include "DocumentFile.h"
-#include "PdfTextProcess.h"
-#include "TextIndex.h"
+#include "fulltext/DocumentFile.h"
+#include "fulltext/PdfTextProcess.h"
+#include "fulltext/TextIndex.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExtractionLimits.h"
+#include "fulltext/ExtractionLimits.h"
 
 #include <QMetaType>
 #include <QString>

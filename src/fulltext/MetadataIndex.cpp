@@ -1,6 +1,6 @@
-#include "MetadataIndex.h"
+#include "fulltext/MetadataIndex.h"
 
-#include "Words.h"
+#include "fulltext/Words.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Document.h"
+#include "fulltext/Document.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "PdfTextProcess.h"
+#include "fulltext/PdfTextProcess.h"
 
-#include "HelperExecutable.h"
-#include "pdftext/PdfTextProtocol.h"
+#include "fulltext/pdftext/PdfTextProtocol.h"
+#include "platform/HelperExecutable.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>

@@ -1,7 +1,7 @@
-#include "QuickSearch.h"
+#include "fulltext/QuickSearch.h"
 
-#include "DocumentFile.h"
-#include "Words.h"
+#include "fulltext/DocumentFile.h"
+#include "fulltext/Words.h"
 
 #include <algorithm>
 

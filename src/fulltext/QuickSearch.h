@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Document.h"
-#include "MetadataIndex.h"
-#include "TextIndex.h"
+#include "fulltext/Document.h"
+#include "fulltext/MetadataIndex.h"
+#include "fulltext/TextIndex.h"
 
 #include <QList>
 #include <QString>

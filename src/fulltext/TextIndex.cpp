@@ -1,4 +1,4 @@
-#include "TextIndex.h"
+#include "fulltext/TextIndex.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "Words.h"
+#include "fulltext/Words.h"
 
-#include "Folding.h"
+#include "data/Folding.h"
 
 #include <algorithm>
 #include <vector>

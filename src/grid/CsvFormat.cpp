@@ -1,7 +1,7 @@
-#include "CsvFormat.h"
+#include "grid/CsvFormat.h"
 
-#include "Cp1252.h"
-#include "FileError.h"
+#include "grid/Cp1252.h"
+#include "grid/FileError.h"
 
 #include <QDir>
 #include <QFileDevice>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatasetRows.h"
+#include "data/DatasetRows.h"
 
 #include <QByteArray>
 #include <QIODevice>

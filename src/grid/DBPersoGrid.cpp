@@ -1,15 +1,15 @@
-#include "DBPersoGrid.h"
+#include "grid/DBPersoGrid.h"
 
-#include "DataSource.h"
-#include "DatabaseError.h"
-#include "Dataset.h"
-#include "DatasetTableModel.h"
-#include "GridCellDelegate.h"
-#include "GridLocate.h"
-#include "IndicatorHeader.h"
-#include "PersoEdit.h"
-#include "TitleHeader.h"
-#include "UDataThread.h"
+#include "data/DatabaseError.h"
+#include "data/Dataset.h"
+#include "data/DataSource.h"
+#include "grid/DatasetTableModel.h"
+#include "grid/DatasetThreads.h"
+#include "grid/GridCellDelegate.h"
+#include "grid/GridLocate.h"
+#include "grid/IndicatorHeader.h"
+#include "grid/PersoEdit.h"
+#include "grid/TitleHeader.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "DatasetTableModel.h"
+#include "grid/DatasetTableModel.h"
 
-#include "DataSource.h"
-#include "Dataset.h"
+#include "data/Dataset.h"
+#include "data/DataSource.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "FileError.h"
+#include "grid/FileError.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "GridLocate.h"
+#include "grid/GridLocate.h"
 
-#include "Dataset.h"
-#include "Folding.h"
+#include "data/Dataset.h"
+#include "data/Folding.h"
 
 namespace kelvane {
 

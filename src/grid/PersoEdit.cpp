@@ -1,4 +1,4 @@
-#include "PersoEdit.h"
+#include "grid/PersoEdit.h"
 
 #include <QKeyEvent>
 #include <QWheelEvent>

@@ -1,4 +1,4 @@
-#include "TitleHeader.h"
+#include "grid/TitleHeader.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "HelperExecutable.h"
+#include "platform/HelperExecutable.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "MemoryFile.h"
+#include "platform/MemoryFile.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

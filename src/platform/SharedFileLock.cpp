@@ -1,4 +1,4 @@
-#include "SharedFileLock.h"
+#include "platform/SharedFileLock.h"
 
 #include <QDir>
 

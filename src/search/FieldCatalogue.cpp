@@ -1,6 +1,6 @@
-#include "FieldCatalogue.h"
+#include "search/FieldCatalogue.h"
 
-#include "Dataset.h"
+#include "data/Dataset.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "LookupComboBox.h"
+#include "search/LookupComboBox.h"
 
-#include "Dataset.h"
+#include "data/Dataset.h"
 
 namespace kelvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataLink.h"
+#include "widgets/DataLink.h"
 
 #include <QComboBox>
 #include <QString>

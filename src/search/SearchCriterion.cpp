@@ -1,4 +1,4 @@
-#include "SearchCriterion.h"
+#include "search/SearchCriterion.h"
 
 using namespace Qt::StringLiterals;
 

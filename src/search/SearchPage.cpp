@@ -1,11 +1,11 @@
 // The search page's controls, at their design places (page 1004 × 481).
-#include "SearchPage.h"
+#include "search/SearchPage.h"
 
-#include "DBPersoGrid.h"
-#include "DBText.h"
-#include "CountBand.h"
-#include "LookupComboBox.h"
-#include "dmref.h"
+#include "data/DataModule.h"
+#include "grid/DBPersoGrid.h"
+#include "search/LookupComboBox.h"
+#include "widgets/CountBand.h"
+#include "widgets/DBText.h"
 
 #include <QApplication>
 #include <QHeaderView>

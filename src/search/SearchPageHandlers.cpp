@@ -1,14 +1,14 @@
 // What the search page does: the criteria editor's commands, the search
 // and opening a document from the results.
-#include "SearchPage.h"
+#include "search/SearchPage.h"
 
-#include "DBPersoGrid.h"
-#include "DatabaseError.h"
-#include "FieldCatalogue.h"
-#include "LookupComboBox.h"
-#include "SearchQueryBuilder.h"
-#include "SearchRun.h"
-#include "dmref.h"
+#include "data/DatabaseError.h"
+#include "data/DataModule.h"
+#include "grid/DBPersoGrid.h"
+#include "search/FieldCatalogue.h"
+#include "search/LookupComboBox.h"
+#include "search/SearchQueryBuilder.h"
+#include "search/SearchRun.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

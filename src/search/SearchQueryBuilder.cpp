@@ -1,6 +1,6 @@
-#include "SearchQueryBuilder.h"
+#include "search/SearchQueryBuilder.h"
 
-#include "DatabaseError.h"
+#include "data/DatabaseError.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SearchCriterion.h"
+#include "search/SearchCriterion.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "SearchRun.h"
+#include "search/SearchRun.h"
 
-#include "Dataset.h"
-#include "DocumentQuery.h"
-#include "DocumentSql.h"
+#include "data/Dataset.h"
+#include "data/DocumentQuery.h"
+#include "data/DocumentSql.h"
 
 namespace kelvane::search {
 

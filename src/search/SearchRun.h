@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SearchQueryBuilder.h"
+#include "search/SearchQueryBuilder.h"
 
 namespace kelvane {
 class Dataset;

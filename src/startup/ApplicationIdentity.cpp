@@ -1,7 +1,8 @@
-#include "ApplicationIdentity.h"
-#include "Translations.h"
+#include "startup/ApplicationIdentity.h"
+#include "startup/Translations.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +16,14 @@ void setApplicationIdentity(const QString &applicationName)
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVANE_VERSION));
 
     installTranslations(*QCoreApplication::instance());
+}
+
+QString versionCaption()
+{
+    QStringList parts = QStringLiteral(KELVANE_VERSION).split(u'.');
+    while (parts.size() < 4)
+        parts.append(u"0"_s);
+    return u"Version "_s + parts.join(u'.');
 }
 
 } // namespace kelvane

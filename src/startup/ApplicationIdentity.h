@@ -9,4 +9,8 @@ namespace kelvane {
 // version --version prints, and Qt's own texts (help, dialogs) in French.
 void setApplicationIdentity(const QString &applicationName);
 
+// The version as the home page shows it, in the four parts of the editions
+// ("Version 3.0.0.0"); the build's version, whatever the parts it gives.
+QString versionCaption();
+
 } // namespace kelvane

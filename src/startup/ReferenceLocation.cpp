@@ -1,4 +1,4 @@
-#include "ReferenceLocation.h"
+#include "startup/ReferenceLocation.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "RememberedFolder.h"
+#include "startup/RememberedFolder.h"
 
 #include <QSettings>
 

@@ -1,4 +1,4 @@
-#include "AfterFirstPaint.h"
+#include "widgets/AfterFirstPaint.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "ClickLabel.h"
+#include "widgets/ClickLabel.h"
 
-#include "KeyboardEntry.h"
+#include "widgets/KeyboardEntry.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
-#include "CountBand.h"
+#include "widgets/CountBand.h"
 
-#include "DBText.h"
-#include "FloatingLayout.h"
+#include "widgets/DBText.h"
+#include "widgets/FloatingLayout.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
-#include "DBText.h"
+#include "widgets/DBText.h"
 
-#include "Dataset.h"
+#include "data/Dataset.h"
 
 namespace kelvane {
 

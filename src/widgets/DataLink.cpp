@@ -1,7 +1,7 @@
-#include "DataLink.h"
+#include "widgets/DataLink.h"
 
-#include "DataSource.h"
-#include "Dataset.h"
+#include "data/Dataset.h"
+#include "data/DataSource.h"
 
 namespace kelvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DataSource.h"
-#include "Dataset.h"
+#include "data/Dataset.h"
+#include "data/DataSource.h"
 
 #include <QList>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "FloatingLayout.h"
+#include "widgets/FloatingLayout.h"
 
 #include <QEvent>
 

@@ -1,4 +1,4 @@
-#include "KeyboardEntry.h"
+#include "widgets/KeyboardEntry.h"
 
 #include <QKeyEvent>
 #include <QPainter>

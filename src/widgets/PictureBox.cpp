@@ -1,7 +1,7 @@
-#include "PictureBox.h"
+#include "widgets/PictureBox.h"
 
-#include "KeyboardEntry.h"
-#include "SvgArt.h"
+#include "widgets/KeyboardEntry.h"
+#include "widgets/SvgArt.h"
 
 #include <QImageReader>
 #include <QKeyEvent>

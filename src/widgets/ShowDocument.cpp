@@ -1,7 +1,7 @@
-#include "ShowDocument.h"
+#include "widgets/ShowDocument.h"
 
-#include "DocumentOpener.h"
-#include "MessageBoxes.h"
+#include "data/DocumentOpener.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QPointer>
 #include <QWidget>

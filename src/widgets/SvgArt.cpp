@@ -1,4 +1,4 @@
-#include "SvgArt.h"
+#include "widgets/SvgArt.h"
 
 #include <QHash>
 #include <QIconEngine>

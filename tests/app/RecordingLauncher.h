@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesktopLauncher.h"
+#include "platform/DesktopLauncher.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "DesktopLauncher.h"
-#include "DocumentOpener.h"
+#include "data/DocumentOpener.h"
+#include "platform/DesktopLauncher.h"
 #include "RecordingLauncher.h"
 
 #include <QDir>

@@ -1,20 +1,20 @@
 // The quick search in the main window, on a real reference database and
 // real PDFs: the header box, the results page, the preview, the opening of
 // a document, the index built in the background, the catalogue filters.
-#include "CatalogueFilter.h"
-#include "CatalogueTreeModel.h"
-#include "CatalogueTreeView.h"
-#include "DBPersoGrid.h"
-#include "Dataset.h"
-#include "DocumentOpener.h"
+#include "app/MainWindow.h"
+#include "catalogues/CatalogueFilter.h"
+#include "catalogues/CatalogueTreeModel.h"
+#include "catalogues/CatalogueTreeView.h"
+#include "data/DataModule.h"
+#include "data/Dataset.h"
+#include "data/DocumentOpener.h"
 #include "FixtureDatabase.h"
-#include "PdfPreview.h"
-#include "QuickSearchBox.h"
-#include "QuickSearchPage.h"
+#include "fulltext/PdfPreview.h"
+#include "fulltext/QuickSearchBox.h"
+#include "fulltext/QuickSearchPage.h"
+#include "grid/DBPersoGrid.h"
 #include "RecordingLauncher.h"
 #include "TestPdf.h"
-#include "Tree.h"
-#include "dmref.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -1,4 +1,4 @@
-#include "TextFader.h"
+#include "app/TextFader.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "RubricFixture.h"
 
+#include "assistant/HotSpots.h"
 #include "FixtureDatabase.h"
-#include "HotSpots.h"
 
 using namespace Qt::StringLiterals;
 

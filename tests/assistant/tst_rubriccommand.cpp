@@ -1,6 +1,6 @@
+#include "assistant/HotSpots.h"
 #include "FixtureDatabase.h"
-#include "HotSpots.h"
-#include "RubricCommand.h"
+#include "query/RubricCommand.h"
 #include "RubricFixture.h"
 
 #include <QBuffer>

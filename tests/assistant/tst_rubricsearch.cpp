@@ -1,7 +1,7 @@
-#include "DatabaseError.h"
-#include "HotSpots.h"
+#include "assistant/HotSpots.h"
+#include "assistant/RubricSearch.h"
+#include "data/DatabaseError.h"
 #include "ReferentielSchema.h"
-#include "RubricSearch.h"
 
 #include <QSet>
 #include <QtTest>

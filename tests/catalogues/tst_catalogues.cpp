@@ -1,8 +1,8 @@
 // The three catalogue trees built from fixture databases, compared as text.
-#include "CatalogueTreeModel.h"
-#include "DatabaseError.h"
+#include "catalogues/CatalogueTreeModel.h"
+#include "data/DatabaseError.h"
+#include "data/DataModule.h"
 #include "FixtureDatabase.h"
-#include "dmref.h"
 
 #include <QTest>
 

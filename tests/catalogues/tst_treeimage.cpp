@@ -1,8 +1,8 @@
 // A finished tree as one block: the model shows the same tree before and
 // after freezing and from an adopted copy of the block, and a block from
 // outside with any size, offset or link out of place is refused.
-#include "CatalogueTreeModel.h"
-#include "TreeImage.h"
+#include "catalogues/CatalogueTreeModel.h"
+#include "catalogues/TreeImage.h"
 
 #include <QSignalSpy>
 #include <QTest>

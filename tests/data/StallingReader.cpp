@@ -9,7 +9,7 @@
 // Before stalling it writes its process id to FILE.pid, for the test to
 // check that it was killed and reaped.
 
-#include "ReaderProtocol.h"
+#include "data/reader/ReaderProtocol.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The data module on real files: the sample, a file written by another
 // program, a file missing a column; and kelvane-query's table dump.
-#include "DatabaseError.h"
+#include "data/DatabaseError.h"
+#include "data/DataModule.h"
 #include "FixtureDatabase.h"
 #include "Jet4Writer.h"
-#include "dmref.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,13 +1,13 @@
 // Datasets over a real Jet 4 fixture: the document join, grouping, orders,
 // master/detail following, declared fields, sorting and worker cursors.
-#include "Connection.h"
-#include "DataSource.h"
-#include "DatabaseError.h"
-#include "Dataset.h"
-#include "DocumentSql.h"
+#include "data/Connection.h"
+#include "data/DatabaseError.h"
+#include "data/DataModule.h"
+#include "data/Dataset.h"
+#include "data/DataSource.h"
+#include "data/DocumentSql.h"
+#include "data/UnicodeLike.h"
 #include "FixtureDatabase.h"
-#include "UnicodeLike.h"
-#include "dmref.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,10 +1,10 @@
 // Hostile database files: special files under the database's name, files
 // that load but lack what the program needs, and a reader that must not be
 // able to reach anything but the file it was given.
-#include "DatabaseError.h"
+#include "data/DatabaseError.h"
+#include "data/DataModule.h"
+#include "data/MdbImport.h"
 #include "FixtureDatabase.h"
-#include "MdbImport.h"
-#include "dmref.h"
 
 #include <QDir>
 #include <QFile>

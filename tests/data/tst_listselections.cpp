@@ -2,10 +2,10 @@
 // columns and by one query, against each list's own query: the same rowids
 // in the same order on generated references where flags and the data-sheet
 // mark may be Null and the sort keys tie.
-#include "Connection.h"
-#include "DocumentSql.h"
+#include "data/Connection.h"
+#include "data/DocumentSql.h"
+#include "data/ListSelections.h"
 #include "FixtureDatabase.h"
-#include "ListSelections.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "MdbImport.h"
+#include "data/MdbImport.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,14 +2,14 @@
 // tables' columns, from the file or from the start-up cache, and rows of the
 // document join taken from the documents' rows, against the same query run
 // when asked: the same columns, cells and order, and the same failure.
-#include "Connection.h"
-#include "DatabaseError.h"
-#include "DocumentJoinRows.h"
-#include "DocumentQuery.h"
-#include "DocumentSql.h"
-#include "DocumentsFromColumns.h"
+#include "data/Connection.h"
+#include "data/DatabaseError.h"
+#include "data/DocumentJoinRows.h"
+#include "data/DocumentQuery.h"
+#include "data/DocumentsFromColumns.h"
+#include "data/DocumentSql.h"
+#include "data/Snapshot.h"
 #include "FixtureDatabase.h"
-#include "Snapshot.h"
 
 #include <QTemporaryDir>
 #include <QTest>

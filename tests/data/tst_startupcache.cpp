@@ -2,7 +2,7 @@
 // file and from the cache; a damaged or stale cache is a miss. A copy of
 // kelvane-query without the reader beside it shows which: it can only
 // answer from the cache.
-#include "HotSpots.h"
+#include "assistant/HotSpots.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,11 +2,11 @@
 // size, count or offset out of place refused whole, never read past its
 // end; and the copy's empty tables filled from them, cell for cell, each
 // when a statement first reads it, and only when the copy matches them.
-#include "DatabaseError.h"
+#include "data/DatabaseError.h"
+#include "data/MdbImport.h"
+#include "data/TableColumns.h"
+#include "data/TableFill.h"
 #include "FixtureDatabase.h"
-#include "MdbImport.h"
-#include "TableColumns.h"
-#include "TableFill.h"
 
 #include <QTest>
 

@@ -2,10 +2,10 @@
 // and what the documents use, against the join over every document that
 // they replace: same columns, rows and order on generated references full
 // of ties, duplicate rows, Null and unused codes and shared labels.
-#include "Connection.h"
-#include "DocumentSql.h"
+#include "data/Connection.h"
+#include "data/DocumentSql.h"
+#include "data/UsedTypeLists.h"
 #include "FixtureDatabase.h"
-#include "UsedTypeLists.h"
 
 #include <QRandomGenerator>
 #include <QTest>

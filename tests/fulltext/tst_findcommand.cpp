@@ -1,8 +1,8 @@
 // kelvane-query find end to end: a real reference database and real PDFs,
 // the lines on stdout, the index in the cache folder the environment names.
-#include "Connection.h"
-#include "Document.h"
+#include "data/Connection.h"
 #include "FixtureDatabase.h"
+#include "fulltext/Document.h"
 #include "TestPdf.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // The text index follows the files: new, changed and removed PDFs, damaged
 // ones, ones without text or without a document, and a bad cache file.
-#include "IndexUpdate.h"
-#include "QuickSearch.h"
+#include "fulltext/IndexUpdate.h"
+#include "fulltext/QuickSearch.h"
+#include "fulltext/TextIndex.h"
 #include "TestPdf.h"
-#include "TextIndex.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 // The text extractor in its sandbox: poppler still reads PDF after PDF and
 // gives their accented text, and nothing else can be opened.
-#include "PdfTextProcess.h"
+#include "fulltext/PdfTextProcess.h"
 #include "TestPdf.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 // The quick search's matching rule and order, on documents whose PDFs are
 // indexed for real.
-#include "IndexUpdate.h"
-#include "QuickSearch.h"
+#include "fulltext/IndexUpdate.h"
+#include "fulltext/QuickSearch.h"
+#include "fulltext/TextIndex.h"
+#include "fulltext/Words.h"
 #include "TestPdf.h"
-#include "TextIndex.h"
-#include "Words.h"
 
 #include <QDir>
 #include <QGuiApplication>

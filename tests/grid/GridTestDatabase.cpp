@@ -1,7 +1,7 @@
 #include "GridTestDatabase.h"
 
-#include "DatabaseError.h"
-#include "DocumentSql.h"
+#include "data/DatabaseError.h"
+#include "data/DocumentSql.h"
 #include "ReferentielSchema.h"
 #include "StandardFields.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dmref.h"
+#include "data/DataModule.h"
 
 #include <QString>
 #include <QTemporaryDir>

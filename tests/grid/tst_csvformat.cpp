@@ -1,6 +1,6 @@
-#include "CsvFormat.h"
-#include "Dataset.h"
-#include "DocumentSql.h"
+#include "data/Dataset.h"
+#include "data/DocumentSql.h"
+#include "grid/CsvFormat.h"
 #include "GridTestDatabase.h"
 
 #include <QBuffer>

@@ -1,9 +1,9 @@
-#include "DBPersoGrid.h"
-#include "DataSource.h"
-#include "Dataset.h"
-#include "DocumentSql.h"
+#include "data/Dataset.h"
+#include "data/DataSource.h"
+#include "data/DocumentSql.h"
+#include "grid/DatasetThreads.h"
+#include "grid/DBPersoGrid.h"
 #include "GridTestDatabase.h"
-#include "UDataThread.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "DBPersoGrid.h"
-#include "DataSource.h"
-#include "Dataset.h"
+#include "data/Dataset.h"
+#include "data/DataSource.h"
+#include "grid/DBPersoGrid.h"
+#include "grid/PersoEdit.h"
 #include "GridTestDatabase.h"
-#include "PersoEdit.h"
 
 #include <QHeaderView>
 #include <QScrollBar>

@@ -1,10 +1,10 @@
 // Values from the database that a spreadsheet would run as formulas, or
 // that would break a CSV reader's idea of a field, written by the real
 // export of a real result list; and kelvane-query writing through it.
-#include "Dataset.h"
+#include "data/DataModule.h"
+#include "data/Dataset.h"
 #include "FixtureDatabase.h"
-#include "UDataThread.h"
-#include "dmref.h"
+#include "grid/DatasetThreads.h"
 
 #include <QFile>
 #include <QProcess>

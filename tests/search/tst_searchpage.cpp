@@ -1,12 +1,12 @@
 // The search page on a real database: the criteria editor's commands and
 // messages, running a search, and opening a document from the results.
-#include "DBPersoGrid.h"
-#include "DBText.h"
-#include "LookupComboBox.h"
+#include "data/DataModule.h"
 #include "FixtureDatabase.h"
+#include "grid/DBPersoGrid.h"
+#include "search/LookupComboBox.h"
+#include "search/SearchPage.h"
 #include "SearchFixture.h"
-#include "SearchPage.h"
-#include "dmref.h"
+#include "widgets/DBText.h"
 
 #include <QLineEdit>
 #include <QPushButton>

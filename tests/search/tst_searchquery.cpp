@@ -1,11 +1,11 @@
 // Which documents a criteria list finds, run through the document query on
 // a real Jet 4 file: matching rules, links and their precedence, counts.
-#include "DatabaseError.h"
+#include "data/DatabaseError.h"
+#include "data/DataModule.h"
 #include "FixtureDatabase.h"
+#include "search/SearchQueryBuilder.h"
+#include "search/SearchRun.h"
 #include "SearchFixture.h"
-#include "SearchQueryBuilder.h"
-#include "SearchRun.h"
-#include "dmref.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // The filter text and bound values the query builder makes from criteria,
 // without a database: what is written into SQL and what is bound.
-#include "DatabaseError.h"
-#include "SearchQueryBuilder.h"
+#include "data/DatabaseError.h"
+#include "search/SearchQueryBuilder.h"
 
 #include <QtTest>
 

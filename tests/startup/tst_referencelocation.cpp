@@ -1,8 +1,8 @@
 // The reference folder of a run, from the command line, the current folder and
 // the folder remembered from the last run, on real folders.
-#include "ApplicationIdentity.h"
-#include "ReferenceLocation.h"
-#include "RememberedFolder.h"
+#include "startup/ApplicationIdentity.h"
+#include "startup/ReferenceLocation.h"
+#include "startup/RememberedFolder.h"
 
 #include <QDir>
 #include <QFile>

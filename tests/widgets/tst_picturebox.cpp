@@ -1,5 +1,5 @@
-#include "PictureBox.h"
-#include "SvgArt.h"
+#include "widgets/PictureBox.h"
+#include "widgets/SvgArt.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -13,8 +13,8 @@
 // counts as a crash; the reader run by hand on the kept input shows the
 // report (kelvane-mdbreader FILE > /dev/null).
 
-#include "DatabaseError.h"
-#include "MdbImport.h"
+#include "data/DatabaseError.h"
+#include "data/MdbImport.h"
 #include "Mutator.h"
 
 #include <QCommandLineParser>

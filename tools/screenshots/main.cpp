@@ -2,14 +2,14 @@
 // (working directory), accepts the terms, types query into the quick-search
 // box once the text index is up to date, clicks the first result found in
 // the text of a PDF and saves the window.
-#include "DBPersoGrid.h"
-#include "Dataset.h"
-#include "PdfPreview.h"
-#include "QuickSearchBox.h"
-#include "QuickSearchPage.h"
-#include "Session.h"
-#include "Splash.h"
-#include "Tree.h"
+#include "app/MainWindow.h"
+#include "app/Session.h"
+#include "app/TermsDialog.h"
+#include "data/Dataset.h"
+#include "fulltext/PdfPreview.h"
+#include "fulltext/QuickSearchBox.h"
+#include "fulltext/QuickSearchPage.h"
+#include "grid/DBPersoGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>

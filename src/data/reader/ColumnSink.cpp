@@ -1,8 +1,8 @@
-#include "ColumnSink.h"
+#include "data/reader/ColumnSink.h"
 
-#include "ColumnStream.h"
-#include "Failure.h"
-#include "ReaderProtocol.h"
+#include "data/reader/ColumnStream.h"
+#include "data/reader/Failure.h"
+#include "data/reader/ReaderProtocol.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableReader.h"
+#include "data/reader/TableReader.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "Failure.h"
+#include "data/reader/Failure.h"
 
-#include "ReaderProtocol.h"
+#include "data/reader/ReaderProtocol.h"
 
 #include <cerrno>
 #include <unistd.h>

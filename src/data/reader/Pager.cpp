@@ -1,8 +1,8 @@
-#include "Pager.h"
+#include "data/reader/Pager.h"
 
-#include "Failure.h"
-#include "Mdb.h"
-#include "ReaderProtocol.h"
+#include "data/reader/Failure.h"
+#include "data/reader/Mdb.h"
+#include "data/reader/ReaderProtocol.h"
 
 #include <array>
 #include <cerrno>

@@ -4,8 +4,8 @@
 // (called through its PLT): it checks the blob's structure, turns a bad one
 // into a "damaged file" error, and hands libmdb no properties at all.
 
-#include "Failure.h"
-#include "Mdb.h"
+#include "data/reader/Failure.h"
+#include "data/reader/Mdb.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "SqliteSink.h"
+#include "data/reader/SqliteSink.h"
 
-#include "ColumnStream.h"
-#include "Failure.h"
-#include "ReaderProtocol.h"
+#include "data/reader/ColumnStream.h"
+#include "data/reader/Failure.h"
+#include "data/reader/ReaderProtocol.h"
 
 namespace kelvane::reader {
 

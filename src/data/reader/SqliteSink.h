@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ColumnSink.h"
-#include "Sqlite.h"
-#include "TableReader.h"
+#include "data/reader/ColumnSink.h"
+#include "data/reader/TableReader.h"
+#include "data/Sqlite.h"
 
 #include <cstdint>
 #include <string>

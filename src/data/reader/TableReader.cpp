@@ -1,8 +1,8 @@
-#include "TableReader.h"
+#include "data/reader/TableReader.h"
 
-#include "Failure.h"
-#include "Pager.h"
-#include "Values.h"
+#include "data/reader/Failure.h"
+#include "data/reader/Pager.h"
+#include "data/reader/Values.h"
 
 #include <array>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Mdb.h"
+#include "data/reader/Mdb.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "Values.h"
+#include "data/reader/Values.h"
 
 #include <cmath>
 #include <cstdint>

@@ -8,16 +8,16 @@
 // empty environment, and, once the file is open, in a sandbox that lets it
 // do nothing but compute and answer (ChildLimits.h, Sandbox.h).
 
-#include "ChildLimits.h"
-#include "ColumnSink.h"
-#include "Failure.h"
-#include "LargeHeap.h"
-#include "Mdb.h"
-#include "Pager.h"
-#include "ReaderProtocol.h"
-#include "Sandbox.h"
-#include "SqliteSink.h"
-#include "TableReader.h"
+#include "data/reader/ColumnSink.h"
+#include "data/reader/Failure.h"
+#include "data/reader/Mdb.h"
+#include "data/reader/Pager.h"
+#include "data/reader/ReaderProtocol.h"
+#include "data/reader/SqliteSink.h"
+#include "data/reader/TableReader.h"
+#include "platform/child/ChildLimits.h"
+#include "platform/child/Sandbox.h"
+#include "platform/LargeHeap.h"
 
 #include <algorithm>
 #include <csignal>

@@ -8,10 +8,10 @@
 // set up, in a sandbox where it can only read stdin and write stdout
 // (ChildLimits.h, Sandbox.h).
 
-#include "ChildInput.h"
-#include "ChildLimits.h"
-#include "PdfTextProtocol.h"
-#include "Sandbox.h"
+#include "fulltext/pdftext/PdfTextProtocol.h"
+#include "platform/child/ChildInput.h"
+#include "platform/child/ChildLimits.h"
+#include "platform/child/Sandbox.h"
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>

@@ -1,4 +1,4 @@
-#include "ChildInput.h"
+#include "platform/child/ChildInput.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "ChildLimits.h"
+#include "platform/child/ChildLimits.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "Sandbox.h"
+#include "platform/child/Sandbox.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,12 +1,12 @@
-#include "SearchCommand.h"
+#include "query/SearchCommand.h"
 
-#include "DatabaseError.h"
-#include "ProcessEnd.h"
-#include "ResultOutput.h"
-#include "FieldCatalogue.h"
-#include "SearchQueryBuilder.h"
-#include "SearchRun.h"
-#include "dmref.h"
+#include "data/DatabaseError.h"
+#include "data/DataModule.h"
+#include "query/ProcessEnd.h"
+#include "query/ResultOutput.h"
+#include "search/FieldCatalogue.h"
+#include "search/SearchQueryBuilder.h"
+#include "search/SearchRun.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DataSource.h"
-#include "Dataset.h"
-#include "DatasetRows.h"
+#include "data/Dataset.h"
+#include "data/DatasetRows.h"
+#include "data/DataSource.h"
 
 #include <QMutex>
 #include <QPointer>

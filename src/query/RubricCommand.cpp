@@ -1,10 +1,10 @@
-#include "RubricCommand.h"
+#include "query/RubricCommand.h"
 
-#include "DatabaseError.h"
-#include "ProcessEnd.h"
-#include "ResultOutput.h"
-#include "RubricSearch.h"
-#include "dmref.h"
+#include "assistant/RubricSearch.h"
+#include "data/DatabaseError.h"
+#include "data/DataModule.h"
+#include "query/ProcessEnd.h"
+#include "query/ResultOutput.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
-#include "PdfPreview.h"
+#include "fulltext/PdfPreview.h"
 
-#include "HelperExecutable.h"
+#include "platform/HelperExecutable.h"
 
-#include "pdfpage/PdfPageProtocol.h"
+#include "fulltext/pdfpage/PdfPageProtocol.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IndexUpdate.h"
-#include "QuickSearch.h"
+#include "fulltext/IndexUpdate.h"
+#include "fulltext/QuickSearch.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "TreeOutput.h"
+#include "query/TreeOutput.h"
 
-#include "CatalogueTreeModel.h"
+#include "catalogues/CatalogueTreeModel.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Connection.h"
-#include "DataSource.h"
-#include "Dataset.h"
-#include "TreeNode.h"
+#include "data/Connection.h"
+#include "data/Dataset.h"
+#include "data/DataSource.h"
+#include "data/TreeNode.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "CatalogueTreeView.h"
+#include "catalogues/CatalogueTreeView.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

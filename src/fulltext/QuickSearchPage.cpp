@@ -1,16 +1,16 @@
-#include "QuickSearchPage.h"
+#include "fulltext/QuickSearchPage.h"
 
-#include "Colours.h"
-#include "Connection.h"
-#include "DBPersoGrid.h"
-#include "DataSource.h"
-#include "Dataset.h"
-#include "DocumentFile.h"
-#include "Fonts.h"
-#include "IndexBuilder.h"
-#include "PdfPreview.h"
-#include "TextIndex.h"
-#include "Words.h"
+#include "data/Connection.h"
+#include "data/Dataset.h"
+#include "data/DataSource.h"
+#include "fulltext/DocumentFile.h"
+#include "fulltext/IndexBuilder.h"
+#include "fulltext/PdfPreview.h"
+#include "fulltext/TextIndex.h"
+#include "fulltext/Words.h"
+#include "grid/DBPersoGrid.h"
+#include "widgets/Colours.h"
+#include "widgets/Fonts.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,30 +1,30 @@
-#include "Tree.h"
+#include "app/MainWindow.h"
 
-#include "AssistantPage.h"
-#include "SearchPage.h"
-
-#include "AfterFirstPaint.h"
-#include "CatalogueFilter.h"
-#include "CatalogueTabs.h"
-#include "CatalogueTreeModel.h"
-#include "CatalogueTreeView.h"
-#include "ClickLabel.h"
-#include "Colours.h"
-#include "Credits.h"
-#include "DatabaseError.h"
-#include "DocumentOpener.h"
-#include "FloatingLayout.h"
-#include "Fonts.h"
-#include "ImageList.h"
-#include "KeyboardEntry.h"
-#include "MessageBoxes.h"
-#include "PictureBox.h"
-#include "QuickSearchBox.h"
-#include "QuickSearchPage.h"
-#include "ShowDocument.h"
-#include "Splash.h"
-#include "TextFader.h"
-#include "dmref.h"
+#include "app/Credits.h"
+#include "app/ImageList.h"
+#include "app/TermsDialog.h"
+#include "app/TextFader.h"
+#include "assistant/AssistantPage.h"
+#include "catalogues/CatalogueFilter.h"
+#include "catalogues/CatalogueTabs.h"
+#include "catalogues/CatalogueTreeModel.h"
+#include "catalogues/CatalogueTreeView.h"
+#include "data/DatabaseError.h"
+#include "data/DataModule.h"
+#include "data/DocumentOpener.h"
+#include "fulltext/QuickSearchBox.h"
+#include "fulltext/QuickSearchPage.h"
+#include "search/SearchPage.h"
+#include "startup/ApplicationIdentity.h"
+#include "widgets/AfterFirstPaint.h"
+#include "widgets/ClickLabel.h"
+#include "widgets/Colours.h"
+#include "widgets/FloatingLayout.h"
+#include "widgets/Fonts.h"
+#include "widgets/KeyboardEntry.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/PictureBox.h"
+#include "widgets/ShowDocument.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -250,7 +250,7 @@ void TArbre::describeControls()
     describe(PageControl1, u"Pages"_s);
     describe(TextFad01, u"Crédits"_s);
     describe(Image4, u"Illustration de la page principale"_s, u"Un chantier de construction"_s);
-    describe(Label6, u"Version 3.0.0.0"_s, u"Un clic affiche l'assistant graphique"_s);
+    describe(Label6, versionCaption(), u"Un clic affiche l'assistant graphique"_s);
     describe(Label10, u"Mentions d'édition"_s, u"Un clic affiche l'assistant graphique"_s);
     describe(GroupBox1, u"Recherche"_s, u"Les trois accès aux documents"_s);
     describe(Image9, u"Moteur de Recherche"_s, showSearch);
@@ -323,7 +323,7 @@ void TArbre::createHomePage()
     Image4 = named(new PictureBox(u":/art/home.svg"_s, PictureBox::Fit::Stretch, Principale), u"Image4"_s);
     Image4->setContentsMargins(3, 3, 3, 3);
 
-    Label6 = named(new ClickLabel(u"Version 3.0.0.0"_s, Principale), u"Label6"_s);
+    Label6 = named(new ClickLabel(versionCaption(), Principale), u"Label6"_s);
     setTextColour(Label6, colours::blue);
 
     Label10 = named(new ClickLabel(u"kelvane.example\nÉdition CEDB/DID\nAvril 2017"_s, Principale), u"Label10"_s);

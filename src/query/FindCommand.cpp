@@ -1,14 +1,14 @@
-#include "FindCommand.h"
+#include "query/FindCommand.h"
 
-#include "Connection.h"
-#include "CsvFormat.h"
-#include "Document.h"
-#include "IndexBuilder.h"
-#include "IndexUpdate.h"
-#include "QuickSearch.h"
-#include "ResultOutput.h"
-#include "TextIndex.h"
-#include "Words.h"
+#include "data/Connection.h"
+#include "fulltext/Document.h"
+#include "fulltext/IndexBuilder.h"
+#include "fulltext/IndexUpdate.h"
+#include "fulltext/QuickSearch.h"
+#include "fulltext/TextIndex.h"
+#include "fulltext/Words.h"
+#include "grid/CsvFormat.h"
+#include "query/ResultOutput.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,20 +1,20 @@
 // kelvane-query: the reference database without windows. Reads
 // Referentiel.mdb in the working directory (or the folder given with -C),
 // never writes it.
-#include "ApplicationIdentity.h"
-#include "CatalogueTreeModel.h"
-#include "CommandLine.h"
-#include "Connection.h"
-#include "DatabaseError.h"
-#include "FindCommand.h"
-#include "LargeHeap.h"
-#include "ProcessEnd.h"
-#include "ReferenceLocation.h"
-#include "RubricCommand.h"
-#include "SearchCommand.h"
-#include "TableDump.h"
-#include "TreeOutput.h"
-#include "dmref.h"
+#include "catalogues/CatalogueTreeModel.h"
+#include "data/Connection.h"
+#include "data/DatabaseError.h"
+#include "data/DataModule.h"
+#include "platform/LargeHeap.h"
+#include "query/FindCommand.h"
+#include "query/ProcessEnd.h"
+#include "query/RubricCommand.h"
+#include "query/SearchCommand.h"
+#include "query/TableDump.h"
+#include "query/TreeOutput.h"
+#include "startup/ApplicationIdentity.h"
+#include "startup/CommandLine.h"
+#include "startup/ReferenceLocation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

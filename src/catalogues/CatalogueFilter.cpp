@@ -1,6 +1,6 @@
-#include "CatalogueFilter.h"
+#include "catalogues/CatalogueFilter.h"
 
-#include "Words.h"
+#include "fulltext/Words.h"
 
 #include <QTreeView>
 

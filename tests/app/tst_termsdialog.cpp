@@ -1,10 +1,10 @@
-#include "ClickLabel.h"
-#include "DocumentOpener.h"
+#include "app/Termination.h"
+#include "app/TermsDialog.h"
+#include "app/TextFader.h"
+#include "data/DocumentOpener.h"
 #include "ModalCatcher.h"
 #include "RecordingLauncher.h"
-#include "Splash.h"
-#include "Termination.h"
-#include "TextFader.h"
+#include "widgets/ClickLabel.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -49,7 +49,7 @@ bool execWith(TSplashs &dialog, const std::function<void()> &act, bool *stillOpe
 
 } // namespace
 
-class TstSplash : public QObject {
+class TstTermsDialog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { clearTermination(); }
@@ -69,7 +69,7 @@ private Q_SLOTS:
     void newsLabelsOpenNewsDocument();
 };
 
-void TstSplash::windowAndControls()
+void TstTermsDialog::windowAndControls()
 {
     TSplashs dialog;
     QCOMPARE(dialog.windowTitle(), u"Condition d'utilisation du logiciel"_s);
@@ -99,7 +99,7 @@ void TstSplash::windowAndControls()
     QVERIFY(focusOnCheckBox);
 }
 
-void TstSplash::controlPlaces_data()
+void TstTermsDialog::controlPlaces_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("place");
@@ -114,7 +114,7 @@ void TstSplash::controlPlaces_data()
     QTest::newRow("TextFad01") << u"TextFad01"_s << QRect(0, 567, 912, 16);
 }
 
-void TstSplash::controlPlaces()
+void TstTermsDialog::controlPlaces()
 {
     QFETCH(QString, name);
     QFETCH(QRect, place);
@@ -124,7 +124,7 @@ void TstSplash::controlPlaces()
     QCOMPARE(control->geometry(), place);
 }
 
-void TstSplash::termsText_data()
+void TstTermsDialog::termsText_data()
 {
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("text");
@@ -149,7 +149,7 @@ void TstSplash::termsText_data()
         QTest::addRow("%d empty", empty) << empty << QString();
 }
 
-void TstSplash::termsText()
+void TstTermsDialog::termsText()
 {
     QFETCH(int, line);
     QFETCH(QString, text);
@@ -159,7 +159,7 @@ void TstSplash::termsText()
     QCOMPARE(document->findBlockByNumber(line - 1).text(), text);
 }
 
-void TstSplash::close_data()
+void TstTermsDialog::close_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QList<bool>>("ticks"); // the box's states, in order, before closing
@@ -172,7 +172,7 @@ void TstSplash::close_data()
     }
 }
 
-void TstSplash::close()
+void TstTermsDialog::close()
 {
     QFETCH(QString, how);
     QFETCH(QList<bool>, ticks);
@@ -195,7 +195,7 @@ void TstSplash::close()
     QVERIFY(messages.boxes.isEmpty()); // a refusal says nothing
 }
 
-void TstSplash::escapeDoesNothing()
+void TstTermsDialog::escapeDoesNothing()
 {
     TSplashs dialog;
     bool open = false;
@@ -204,7 +204,7 @@ void TstSplash::escapeDoesNothing()
     QVERIFY(!kelvane::terminationPending());
 }
 
-void TstSplash::centredOnTheDesktop()
+void TstTermsDialog::centredOnTheDesktop()
 {
     TSplashs dialog;
     QPoint centre;
@@ -221,7 +221,7 @@ void TstSplash::centredOnTheDesktop()
                             .arg(desktop.x()).arg(desktop.y())));
 }
 
-void TstSplash::enterPressesValiderFromCheckBox()
+void TstTermsDialog::enterPressesValiderFromCheckBox()
 {
     TSplashs dialog;
     int pressed = 0;
@@ -235,7 +235,7 @@ void TstSplash::enterPressesValiderFromCheckBox()
     QVERIFY(!kelvane::terminationPending());
 }
 
-void TstSplash::enterInTextAreaDoesNotValidate()
+void TstTermsDialog::enterInTextAreaDoesNotValidate()
 {
     TSplashs dialog;
     bool open = false;
@@ -248,7 +248,7 @@ void TstSplash::enterInTextAreaDoesNotValidate()
     QVERIFY(!kelvane::terminationPending());
 }
 
-void TstSplash::newsLabelsOpenNewsDocument_data()
+void TstTermsDialog::newsLabelsOpenNewsDocument_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<bool>("present");
@@ -257,7 +257,7 @@ void TstSplash::newsLabelsOpenNewsDocument_data()
     QTest::newRow("Label1, present") << u"Label1"_s << true;
 }
 
-void TstSplash::newsLabelsOpenNewsDocument()
+void TstTermsDialog::newsLabelsOpenNewsDocument()
 {
     QFETCH(QString, label);
     QFETCH(bool, present);
@@ -292,5 +292,5 @@ void TstSplash::newsLabelsOpenNewsDocument()
     }
 }
 
-QTEST_MAIN(TstSplash)
-#include "tst_splash.moc"
+QTEST_MAIN(TstTermsDialog)
+#include "tst_termsdialog.moc"

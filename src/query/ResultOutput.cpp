@@ -1,7 +1,7 @@
-#include "ResultOutput.h"
+#include "query/ResultOutput.h"
 
-#include "CsvFormat.h"
-#include "Dataset.h"
+#include "data/Dataset.h"
+#include "grid/CsvFormat.h"
 
 #include <QIODevice>
 

@@ -1,4 +1,4 @@
-#include "LargeHeap.h"
+#include "platform/LargeHeap.h"
 
 #include <cstdint>
 #include <cstdlib>

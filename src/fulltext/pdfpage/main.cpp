@@ -3,8 +3,8 @@
 // every damaged file, so a page is drawn only here, in a process of its
 // own under memory and time limits, reading stdin and writing stdout only.
 
-#include "ChildInput.h"
-#include "PdfPageProtocol.h"
+#include "fulltext/pdfpage/PdfPageProtocol.h"
+#include "platform/child/ChildInput.h"
 
 #include <poppler-qt6.h>
 

@@ -1,7 +1,7 @@
-#include "TableDump.h"
+#include "query/TableDump.h"
 
-#include "Connection.h"
-#include "DatabaseError.h"
+#include "data/Connection.h"
+#include "data/DatabaseError.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "UDataThread.h"
+#include "grid/DatasetThreads.h"
 
-#include "CsvFormat.h"
-#include "DataSource.h"
-#include "DatabaseError.h"
-#include "Dataset.h"
+#include "data/DatabaseError.h"
+#include "data/Dataset.h"
+#include "data/DataSource.h"
+#include "grid/CsvFormat.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
-#include "QuickSearchBox.h"
+#include "fulltext/QuickSearchBox.h"
 
-#include "IndexBuilder.h"
+#include "fulltext/IndexBuilder.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "ProcessEnd.h"
+#include "query/ProcessEnd.h"
 
 #include <cstdio>
 

@@ -1,15 +1,15 @@
-#include "Splash.h"
+#include "app/TermsDialog.h"
 
-#include "ClickLabel.h"
-#include "Colours.h"
-#include "Credits.h"
-#include "DocumentOpener.h"
-#include "Fonts.h"
-#include "PictureBox.h"
-#include "ShowDocument.h"
-#include "Termination.h"
-#include "TermsText.h"
-#include "TextFader.h"
+#include "app/Credits.h"
+#include "app/Termination.h"
+#include "app/TermsText.h"
+#include "app/TextFader.h"
+#include "data/DocumentOpener.h"
+#include "widgets/ClickLabel.h"
+#include "widgets/Colours.h"
+#include "widgets/Fonts.h"
+#include "widgets/PictureBox.h"
+#include "widgets/ShowDocument.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

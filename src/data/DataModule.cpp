@@ -1,12 +1,12 @@
-#include "dmref.h"
+#include "data/DataModule.h"
 
-#include "DocumentJoinRows.h"
-#include "DocumentQuery.h"
-#include "DocumentsFromColumns.h"
-#include "DocumentSql.h"
-#include "ListSelections.h"
-#include "RequiredSchema.h"
-#include "UsedTypeLists.h"
+#include "data/DocumentJoinRows.h"
+#include "data/DocumentQuery.h"
+#include "data/DocumentsFromColumns.h"
+#include "data/DocumentSql.h"
+#include "data/ListSelections.h"
+#include "data/RequiredSchema.h"
+#include "data/UsedTypeLists.h"
 
 using namespace Qt::StringLiterals;
 

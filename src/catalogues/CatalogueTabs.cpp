@@ -1,4 +1,4 @@
-#include "CatalogueTabs.h"
+#include "catalogues/CatalogueTabs.h"
 
 #include <QFontMetrics>
 #include <QPainter>
