@@ -102,7 +102,7 @@ void TestCsvFormat::hostileValues_data()
     QTest::newRow("double arrow") << u"\u21D2A1"_s << QByteArray("'=>A1\r\n");
     QTest::newRow("full-width quote first") << u"\uFF02a\uFF02 b"_s << QByteArray("\"\"\"a\"\" b\"\r\n");
     // In the code page, not a minus: nothing to guard.
-    QTest::newRow("en dash first stays") << u"\u20131"_s << QByteArray("\x96" "1\r\n");
+    QTest::newRow("en dash first stays") << u"\u2013 1"_s << QByteArray("\x96 1\r\n");
 }
 
 void TestCsvFormat::hostileValues()
