@@ -189,16 +189,16 @@ void TestHostileFiles::damagedButLoadable_data()
            })
         << u"La colonne « RTableprincip.PrSol » de la base « Referentiel.mdb » n'a pas le type attendu "
            "(texte au lieu de oui/non)"_s;
-    // A number where a flag is expected: true and false kept as Access
-    // converts them (-1 and 0), so that a program reading numbers as flags
-    // would find plausible values.
+    // A number where a flag is expected, holding true as Access converts it
+    // (-1), so that a program reading numbers as flags would find a
+    // plausible value.
     const auto numericFlag = [](const QString &column, jet4::ColumnType type) {
         return Edit([=](QList<jet4::Table> &tables) {
             jet4::Table &t = tableNamed(tables, u"RTableprincip"_s);
             const qsizetype c = columnIndex(t, column);
             t.columns[c].type = type;
             for (jet4::Row &row : t.rows)
-                row[c] = row[c].toBool() ? -1 : 0;
+                row[c] = -1;
         });
     };
     // The reader does not read these kinds: the message says so.
