@@ -270,7 +270,7 @@ private Q_SLOTS:
         QTest::newRow("tenth") << 0.1 << QVariant(u"0.1"_s) << u"0.1000"_s;
         QTest::newRow("four decimals") << -2.5 << QVariant(u"-12.3456"_s) << u"-12.3456"_s;
         QTest::newRow("one ten-thousandth") << 1.0 / 3 << QVariant(u"-0.0001"_s) << u"-0.0001"_s;
-        QTest::newRow("sign and no integer part") << 1e-300 << QVariant(u"+.5"_s) << u"0.5000"_s;
+        QTest::newRow("plus sign, point first") << 1e-300 << QVariant(u"+.5"_s) << u"0.5000"_s;
         QTest::newRow("largest") << largest << QVariant(u"922337203685477.5807"_s) << u"922337203685477.5807"_s;
         QTest::newRow("lowest") << -largest << QVariant(u"-922337203685477.5808"_s) << u"-922337203685477.5808"_s;
         QTest::newRow("denormal, whole units")
