@@ -189,6 +189,30 @@ void TestHostileFiles::damagedButLoadable_data()
            })
         << u"La colonne « RTableprincip.PrSol » de la base « Referentiel.mdb » n'a pas le type attendu "
            "(texte au lieu de oui/non)"_s;
+    // A number where a flag is expected, holding true as Access converts it
+    // (-1), so that a program reading numbers as flags would find a
+    // plausible value.
+    const auto numericFlag = [](const QString &column, jet4::ColumnType type) {
+        return Edit([=](QList<jet4::Table> &tables) {
+            jet4::Table &t = tableNamed(tables, u"RTableprincip"_s);
+            const qsizetype c = columnIndex(t, column);
+            t.columns[c].type = type;
+            for (jet4::Row &row : t.rows)
+                row[c] = -1;
+        });
+    };
+    // The reader does not read these kinds: the message says so.
+    const auto unreadable = [](const QString &column) {
+        return u"La colonne « RTableprincip.%1 » de la base « Referentiel.mdb » n'a pas le type attendu "
+               "(type illisible au lieu de oui/non)"_s.arg(column);
+    };
+    QTest::newRow("flag that is a double")
+        << numericFlag(u"PrSol"_s, jet4::ColumnType::Double) << unreadable(u"PrSol"_s);
+    QTest::newRow("flag that is a currency")
+        << numericFlag(u"PrSol"_s, jet4::ColumnType::Currency) << unreadable(u"PrSol"_s);
+    // One that chooses documents without being shown.
+    QTest::newRow("hidden flag that is a currency")
+        << numericFlag(u"fiches"_s, jet4::ColumnType::Currency) << unreadable(u"fiches"_s);
 }
 
 // A file whose definitions were damaged still loads; what the program needs

@@ -146,6 +146,40 @@ void TestStartupCache::sameOutputs()
     QCOMPARE(fromCache.out, fromFile.out);
 }
 
+namespace {
+
+// Where the build key lies in the header: its size, then its bytes.
+constexpr int BuildKeySizeOffset = 16;
+constexpr int BuildKeyOffset = 20;
+
+// Header fields that tie the cache to the code that wrote it, changed with
+// the header's hash made right again, so that only the field's own check
+// can refuse it. False for any other damage.
+bool editResealedHeader(const QString &damage, QByteArray &bytes)
+{
+    quint32 keySize = 0;
+    std::memcpy(&keySize, bytes.constData() + BuildKeySizeOffset, sizeof keySize);
+    quint32 version = 0;
+    std::memcpy(&version, bytes.constData() + VersionOffset, sizeof version);
+    if (damage == u"build-key-first")
+        bytes[BuildKeyOffset] = char(bytes[BuildKeyOffset] ^ 0x01);
+    else if (damage == u"build-key-last")
+        bytes[BuildKeyOffset + int(keySize) - 1] = char(bytes[BuildKeyOffset + int(keySize) - 1] ^ 0x80);
+    else if (damage == u"build-key-size")
+        keySize -= 1;
+    else if (damage == u"version-up")
+        version += 1;
+    else if (damage == u"version-down")
+        version -= 1;
+    else
+        return false;
+    std::memcpy(bytes.data() + BuildKeySizeOffset, &keySize, sizeof keySize);
+    std::memcpy(bytes.data() + VersionOffset, &version, sizeof version);
+    return true;
+}
+
+} // namespace
+
 void TestStartupCache::damagedCache_data()
 {
     QTest::addColumn<QString>("damage");
@@ -171,6 +205,13 @@ void TestStartupCache::damagedCache_data()
     // claims a row it does not hold) is refused before anything reads it;
     // the copy is damaged too, so nothing else can answer.
     QTest::newRow("inconsistent tree, resealed") << u"bad-row"_s << false << false;
+    // Written by another build or in another layout: nothing in it is used,
+    // however well it is sealed.
+    QTest::newRow("other build key, header resealed") << u"build-key-first"_s << false << false;
+    QTest::newRow("other last byte of the build key, header resealed") << u"build-key-last"_s << false << false;
+    QTest::newRow("shorter build key, header resealed") << u"build-key-size"_s << false << false;
+    QTest::newRow("next format version, header resealed") << u"version-up"_s << false << false;
+    QTest::newRow("previous format version, header resealed") << u"version-down"_s << false << false;
 }
 
 void TestStartupCache::damagedCache()
@@ -216,6 +257,8 @@ void TestStartupCache::damagedCache()
         writeU64(bytes, SectionsOffset + 24 * 4 + 16,
                  XXH3_64bits(bytes.constData() + columnsAt, std::size_t(columnsSize)));
     }
+    else if (editResealedHeader(damage, bytes))
+        resealHeader(bytes);
     else if (damage == u"size")
         writeU64(bytes, FileSizeOffset, readU64(bytes, FileSizeOffset) + 1);
     else if (damage == u"offset")

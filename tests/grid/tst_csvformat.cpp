@@ -84,6 +84,25 @@ void TestCsvFormat::hostileValues_data()
     QTest::newRow("sign inside stays") << u"a=b-c"_s << QByteArray("a=b-c\r\n");
     QTest::newRow("semicolon first stays") << u";=1"_s << QByteArray(".,=1\r\n");
     QTest::newRow("space before formula stays") << u" =1"_s << QByteArray(" =1\r\n");
+    // A character outside the code page whose nearest equivalent is a
+    // formula start is one once encoded, which is what a spreadsheet reads.
+    QTest::newRow("full-width equals") << u"\uFF1D1+1"_s << QByteArray("'=1+1\r\n");
+    QTest::newRow("full-width plus") << u"\uFF0B33 1 23"_s << QByteArray("'+33 1 23\r\n");
+    QTest::newRow("full-width minus") << u"\uFF0D2+3"_s << QByteArray("'-2+3\r\n");
+    QTest::newRow("full-width at") << u"\uFF20SOMME(1)"_s << QByteArray("'@SOMME(1)\r\n");
+    QTest::newRow("small equals") << u"\uFE66A1"_s << QByteArray("'=A1\r\n");
+    QTest::newRow("small plus") << u"\uFE62A1"_s << QByteArray("'+A1\r\n");
+    QTest::newRow("small minus") << u"\uFE63A1"_s << QByteArray("'-A1\r\n");
+    QTest::newRow("small at") << u"\uFE6BA1"_s << QByteArray("'@A1\r\n");
+    QTest::newRow("hyphen") << u"\u20101"_s << QByteArray("'-1\r\n");
+    QTest::newRow("figure dash") << u"\u20121"_s << QByteArray("'-1\r\n");
+    QTest::newRow("katakana double hyphen") << u"\u30A0A1"_s << QByteArray("'=A1\r\n");
+    QTest::newRow("alternative plus sign") << u"\uFB29A1"_s << QByteArray("'+A1\r\n");
+    QTest::newRow("box corner") << u"\u250CA1"_s << QByteArray("'+A1\r\n");
+    QTest::newRow("double arrow") << u"\u21D2A1"_s << QByteArray("'=>A1\r\n");
+    QTest::newRow("full-width quote first") << u"\uFF02a\uFF02 b"_s << QByteArray("\"\"\"a\"\" b\"\r\n");
+    // In the code page, not a minus: nothing to guard.
+    QTest::newRow("en dash first stays") << u"\u2013 1"_s << QByteArray("\x96 1\r\n");
 }
 
 void TestCsvFormat::hostileValues()

@@ -33,6 +33,7 @@ QVariant valueOf(MdbHandle *mdb, MdbColumn *col, const MdbField &field, const st
     case MDB_INT:
         return QByteArray(bound.data()).toInt();
     case MDB_DATETIME:
+    case MDB_DOUBLE:
         return mdb_get_double(mdb->pg_buf, col->cur_value_start);
     default:
         return QString::fromUtf8(bound.data());

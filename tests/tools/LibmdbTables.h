@@ -6,8 +6,9 @@
 #include <QVariant>
 
 // What libmdb's C API reads back from a file: every user table in catalog
-// order, its values as null QVariant, QString, int, bool or, for
-// date-times, the stored double (days since 1899-12-30).
+// order, its values as null QVariant, QString, int, bool or, for doubles
+// and date-times, the stored double (days since 1899-12-30 for a date).
+// A currency comes as libmdb's own decimal text.
 struct LibmdbTable {
     QString name;
     quint32 definitionPage = 0;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <bit>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +42,8 @@ QList<QVariant> expectedRow(const jet4::Table &table, const jet4::Row &row)
                                   : QVariant(QDate(1899, 12, 30).daysTo(dt.date()) + dt.time().msecsSinceStartOfDay() / 86400000.0));
             break;
         }
+        case ColumnType::Double: out.append(v.isNull() ? QVariant() : QVariant(v.toDouble())); break;
+        case ColumnType::Currency: out.append(v.isNull() ? QVariant() : QVariant(v.toString())); break;
         }
     }
     return out;
@@ -256,6 +259,66 @@ private Q_SLOTS:
         QCOMPARE(run(u"mdb-export"_s, {path, t.name}).count('\n'), 51);
     }
 
+    void numberKinds_data()
+    {
+        QTest::addColumn<double>("real");
+        QTest::addColumn<QVariant>("amount");
+        QTest::addColumn<QString>("amountRead"); // libmdb's text: four decimals
+        constexpr double largest = std::numeric_limits<double>::max();
+        QTest::newRow("zeros") << 0.0 << QVariant(u"0"_s) << u"0.0000"_s;
+        QTest::newRow("negative zero, whole units") << -0.0 << QVariant(0) << u"0.0000"_s;
+        QTest::newRow("tenth") << 0.1 << QVariant(u"0.1"_s) << u"0.1000"_s;
+        QTest::newRow("four decimals") << -2.5 << QVariant(u"-12.3456"_s) << u"-12.3456"_s;
+        QTest::newRow("one ten-thousandth") << 1.0 / 3 << QVariant(u"-0.0001"_s) << u"-0.0001"_s;
+        QTest::newRow("plus sign, point first") << 1e-300 << QVariant(u"+.5"_s) << u"0.5000"_s;
+        QTest::newRow("largest") << largest << QVariant(u"922337203685477.5807"_s) << u"922337203685477.5807"_s;
+        QTest::newRow("lowest") << -largest << QVariant(u"-922337203685477.5808"_s) << u"-922337203685477.5808"_s;
+        QTest::newRow("denormal, whole units")
+            << std::numeric_limits<double>::denorm_min() << QVariant(-100) << u"-100.0000"_s;
+        QTest::newRow("infinity, double rounded")
+            << std::numeric_limits<double>::infinity() << QVariant(1234.56789) << u"1234.5679"_s;
+        QTest::newRow("not a number, large whole units")
+            << std::numeric_limits<double>::quiet_NaN() << QVariant(qlonglong(922337203685477))
+            << u"922337203685477.0000"_s;
+    }
+
+    void numberKinds()
+    {
+        QFETCH(double, real);
+        QFETCH(QVariant, amount);
+        QFETCH(QString, amountRead);
+        // Between other fixed columns, so that a wrong length or offset shows.
+        jet4::Table t{u"Numbers"_s,
+                      {column(u"Id"_s, ColumnType::Long), column(u"Real"_s, ColumnType::Double),
+                       column(u"Amount"_s, ColumnType::Currency), column(u"Done"_s, ColumnType::Boolean),
+                       column(u"When"_s, ColumnType::DateTime), text(u"Note"_s, 10)},
+                      {}};
+        const QDateTime when(QDate(2000, 1, 1), QTime(12, 0));
+        t.rows = {{7, real, amount, true, when, u"après"_s},
+                  {8, QVariant(), QVariant(), false, QVariant(), QVariant()}};
+        const QString path = write(u"numbers.mdb"_s, {t});
+        QString error;
+        const QList<LibmdbTable> read = readWithLibmdb(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read[0].rows.size(), 2);
+        const QList<QVariant> &row = read[0].rows[0];
+        QCOMPARE(row.size(), 6);
+        QCOMPARE(row[0], QVariant(7));
+        QCOMPARE(row[1].typeId(), QMetaType::Double);
+        // Bit for bit: a negative zero or a NaN compares equal to nothing else.
+        QCOMPARE(std::bit_cast<quint64>(row[1].toDouble()), std::bit_cast<quint64>(real));
+        QCOMPARE(row[2], QVariant(amountRead));
+        QCOMPARE(row[3], QVariant(true));
+        QCOMPARE(row[4], QVariant(36526.5));
+        QCOMPARE(row[5], QVariant(u"après"_s));
+        const QList<QVariant> nulls{8, QVariant(), QVariant(), false, QVariant(), QVariant()};
+        QCOMPARE(read[0].rows[1], nulls);
+
+        const QByteArray schema = run(u"mdb-schema"_s, {path});
+        QVERIFY2(schema.contains("\t[Real]\t\t\tDouble, \n\t[Amount]\t\t\tCurrency, \n"), schema.constData());
+    }
+
     void badInput_data()
     {
         QTest::addColumn<QList<jet4::Table>>("tables");
@@ -268,6 +331,22 @@ private Q_SLOTS:
         QTest::newRow("column of 0") << one({text(u"A"_s, 0)}, {}) << u"text length 0"_s;
         QTest::newRow("value count") << one({text(u"A"_s), text(u"B"_s)}, {{u"a"_s}}) << u"1 values for 2 columns"_s;
         QTest::newRow("not a number") << one({column(u"N"_s, ColumnType::Long)}, {{u"abc"_s}}) << u"not a long integer"_s;
+        const jet4::Column real = column(u"R"_s, ColumnType::Double);
+        const jet4::Column amount = column(u"M"_s, ColumnType::Currency);
+        QTest::newRow("double not a number") << one({real}, {{u"abc"_s}}) << u"R: abc is not a number"_s;
+        QTest::newRow("currency of five decimals") << one({amount}, {{u"1.23456"_s}}) << u"not a currency amount"_s;
+        QTest::newRow("currency over the largest")
+            << one({amount}, {{u"922337203685477.5808"_s}}) << u"not a currency amount"_s;
+        QTest::newRow("currency under the lowest")
+            << one({amount}, {{u"-922337203685477.5809"_s}}) << u"not a currency amount"_s;
+        QTest::newRow("currency whole units over the largest")
+            << one({amount}, {{qlonglong(922337203685478)}}) << u"not a currency amount"_s;
+        QTest::newRow("currency double over the largest") << one({amount}, {{1e15}}) << u"not a currency amount"_s;
+        QTest::newRow("currency not a number")
+            << one({amount}, {{std::numeric_limits<double>::quiet_NaN()}}) << u"not a currency amount"_s;
+        QTest::newRow("currency text not a number") << one({amount}, {{u"12,5"_s}}) << u"not a currency amount"_s;
+        QTest::newRow("currency without a digit") << one({amount}, {{u"-."_s}}) << u"not a currency amount"_s;
+        QTest::newRow("currency yes/no") << one({amount}, {{true}}) << u"not a currency amount"_s;
         QTest::newRow("same column twice") << one({text(u"A"_s), text(u"a"_s)}, {}) << u"used twice"_s;
         QTest::newRow("no column") << one({}, {}) << u"0 columns"_s;
         QTest::newRow("same table twice")

@@ -20,6 +20,8 @@ inline constexpr std::uint8_t PageUsageMap = 0x05;
 inline constexpr std::uint8_t CodeBoolean = 0x01;
 inline constexpr std::uint8_t CodeInteger = 0x03;
 inline constexpr std::uint8_t CodeLong = 0x04;
+inline constexpr std::uint8_t CodeMoney = 0x05;
+inline constexpr std::uint8_t CodeDouble = 0x07;
 inline constexpr std::uint8_t CodeDateTime = 0x08;
 inline constexpr std::uint8_t CodeText = 0x0A;
 inline constexpr std::uint8_t CodeOle = 0x0B;
@@ -39,6 +41,12 @@ inline void put32(std::uint8_t *at, std::uint32_t v)
     at[1] = std::uint8_t(v >> 8);
     at[2] = std::uint8_t(v >> 16);
     at[3] = std::uint8_t(v >> 24);
+}
+
+inline void put64(std::uint8_t *at, std::uint64_t v)
+{
+    put32(at, std::uint32_t(v));
+    put32(at + 4, std::uint32_t(v >> 32));
 }
 
 inline void append16(Bytes &out, std::uint32_t v)

@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +60,66 @@ bool asBool(const QVariant &value)
     if (value.typeId() == QMetaType::Bool)
         return *static_cast<const bool *>(value.constData());
     return value.toBool();
+}
+
+// Ten-thousandths from a decimal text: an optional sign, digits, then at
+// most four decimals. False on anything else or beyond 64 bits. Digits are
+// added with the value's sign, so that the most negative amount fits too.
+bool unitsFromDecimal(const QString &text, std::int64_t *units)
+{
+    qsizetype i = 0;
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+'))
+        ++i;
+    std::int64_t total = 0;
+    int digits = 0;
+    int decimals = -1; // none before the point
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9' || (decimals >= 0 && ++decimals > 4))
+            return false;
+        ++digits;
+        const int digit = c - u'0';
+        if (__builtin_mul_overflow(total, 10, &total)
+            || __builtin_add_overflow(total, negative ? -digit : digit, &total))
+            return false;
+    }
+    if (digits == 0)
+        return false;
+    for (int d = std::max(decimals, 0); d < 4; ++d) {
+        if (__builtin_mul_overflow(total, 10, &total))
+            return false;
+    }
+    *units = total;
+    return true;
+}
+
+// A currency amount as the file stores it: a whole number of ten-thousandths.
+bool currencyUnits(const QVariant &value, std::int64_t *units)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return unitsFromDecimal(asString(value), units);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return !__builtin_mul_overflow(value.toLongLong(), 10000, units);
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double scaled = std::round(value.toDouble() * 10000.0);
+        // 2^63 is exact as a double; from it up nothing fits.
+        if (!std::isfinite(scaled) || scaled < -0x1p63 || scaled >= 0x1p63)
+            return false;
+        *units = std::int64_t(scaled);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -142,9 +204,26 @@ bool RowEncoder::encodeFixed(const ColumnLayout &c, const QVariant &value, QStri
             *error = u"column %1: not a date-time"_s.arg(c.name);
             return false;
         }
-        const auto bits = std::bit_cast<std::uint64_t>(jetDate(dt));
-        put32(at, std::uint32_t(bits));
-        put32(at + 4, std::uint32_t(bits >> 32));
+        put64(at, std::bit_cast<std::uint64_t>(jetDate(dt)));
+        break;
+    }
+    case CodeDouble: {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        if (!ok) {
+            *error = u"column %1: %2 is not a number"_s.arg(c.name, value.toString());
+            return false;
+        }
+        put64(at, std::bit_cast<std::uint64_t>(v));
+        break;
+    }
+    case CodeMoney: {
+        std::int64_t units = 0;
+        if (!currencyUnits(value, &units)) {
+            *error = u"column %1: %2 is not a currency amount of at most four decimals"_s.arg(c.name, value.toString());
+            return false;
+        }
+        put64(at, std::uint64_t(units));
         break;
     }
     default:

@@ -20,6 +20,8 @@ int fixedLength(std::uint8_t code)
     case CodeBoolean: return 1;
     case CodeInteger: return 2;
     case CodeLong: return 4;
+    case CodeMoney:
+    case CodeDouble:
     case CodeDateTime: return 8;
     default: return 0;
     }

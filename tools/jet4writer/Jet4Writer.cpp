@@ -46,6 +46,8 @@ std::uint8_t codeOf(ColumnType type)
     case ColumnType::Long: return CodeLong;
     case ColumnType::Boolean: return CodeBoolean;
     case ColumnType::DateTime: return CodeDateTime;
+    case ColumnType::Double: return CodeDouble;
+    case ColumnType::Currency: return CodeMoney;
     case ColumnType::Text: break;
     }
     return CodeText;

@@ -5,11 +5,11 @@
 #include <QVariant>
 
 // A small writer of Jet 4 (Access 2000-2003) files, for test fixtures, the
-// sample database and the benchmarks. Tables hold text, long integer, yes/no
-// and date-time columns; no indexes, no relations.
+// sample database and the benchmarks. Tables hold text, long integer, yes/no,
+// date-time, double and currency columns; no indexes, no relations.
 namespace jet4 {
 
-enum class ColumnType { Text, Long, Boolean, DateTime };
+enum class ColumnType { Text, Long, Boolean, DateTime, Double, Currency };
 
 struct Column {
     QString name;
@@ -19,7 +19,11 @@ struct Column {
 
 // A row holds one QVariant per column: a null QVariant is Null (a yes/no
 // value is never null: null is written as false); QString for text, int for
-// long integers, bool for yes/no, QDateTime for date-time.
+// long integers, bool for yes/no, QDateTime for date-time, double for
+// double. A currency is stored as a whole number of ten-thousandths: give it
+// as a decimal QString ("-12.3456", at most four decimals, exact over the
+// whole range), as an integer (whole units) or as a double (rounded to the
+// nearest ten-thousandth).
 using Row = QList<QVariant>;
 
 struct Table {
