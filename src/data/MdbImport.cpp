@@ -6,13 +6,8 @@
 #include "data/TableFill.h"
 #include "data/UntrustedImage.h"
 #include "platform/HelperExecutable.h"
+#include "platform/HelperProcess.h"
 #include "platform/MemoryFile.h"
-
-#include <QDeadlineTimer>
-#include <QProcess>
-
-#include <cstring>
-#include <fcntl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -42,23 +37,15 @@ QString timedOut(const QString &path, int timeoutMs)
         .arg((timeoutMs + 999) / 1000);
 }
 
-// What is left of the limit, for QProcess's waits (where -1 would mean forever).
-int remainingMs(const QDeadlineTimer &deadline)
-{
-    return int(qMax<qint64>(0, deadline.remainingTime()));
-}
-
 // What the reader process said, as read from its output.
 struct ReaderOutput {
-    bool timedOut = false;
-    bool headerSeen = false;
     QByteArray errorCode;
     QString errorDetail;
     std::unique_ptr<unsigned char, SqliteFree> image;
     qint64 imageSize = -1;
     qint64 imageCapacity = -1;
     qint64 columnBytes = -1; // in the memory file
-    qint64 received = 0;
+    bool imageReceived = false;
 };
 
 // Parses "KELVANE-MDB 3 OK <image size> <column size>" or
@@ -102,49 +89,14 @@ bool parseHeader(const QByteArray &line, ReaderOutput &out, qint64 maxImageBytes
 
 // Reads the reader's output as it comes, straight into the buffer SQLite
 // will own.
-ReaderOutput readOutput(QProcess &process, const QDeadlineTimer &deadline, qint64 maxImageBytes)
+ReaderOutput readOutput(platform::HelperProcess &child, qint64 maxImageBytes)
 {
     ReaderOutput out;
-    QByteArray headerLine;
-    for (;;) {
-        if (process.bytesAvailable() == 0) {
-            if (process.state() == QProcess::NotRunning)
-                break;
-            if (deadline.hasExpired()) {
-                out.timedOut = true;
-                break;
-            }
-            process.waitForReadyRead(int(qMin<qint64>(remainingMs(deadline), 1000)));
-            continue;
-        }
-        if (!out.headerSeen) {
-            if (!process.canReadLine()) {
-                // A header line is short: more than that without a newline is garbage.
-                if (process.bytesAvailable() > 4096)
-                    break;
-                if (process.state() == QProcess::NotRunning)
-                    break;
-                process.waitForReadyRead(int(qMin<qint64>(remainingMs(deadline), 1000)));
-                if (deadline.hasExpired()) {
-                    out.timedOut = true;
-                    break;
-                }
-                continue;
-            }
-            headerLine = process.readLine(4096);
-            out.headerSeen = true;
-            if (!parseHeader(headerLine, out, maxImageBytes) || !out.image)
-                break; // an error line, or garbage: nothing more to read
-            continue;
-        }
-        const qint64 want = out.imageSize - out.received;
-        if (want <= 0)
-            break; // more than announced: bad protocol, caught below
-        const qint64 got = process.read(reinterpret_cast<char *>(out.image.get()) + out.received, want);
-        if (got < 0)
-            break;
-        out.received += got;
-    }
+    QByteArray header;
+    // A header line is short: more than that without a newline is garbage.
+    if (!child.readLine(&header, 4096) || !parseHeader(header, out, maxImageBytes) || !out.image)
+        return out; // an error line, or garbage: nothing more to read
+    out.imageReceived = child.read(reinterpret_cast<char *>(out.image.get()), out.imageSize);
     return out;
 }
 
@@ -184,53 +136,33 @@ ImportResult importJet4File(const QString &path, const SharedFileLock &file, con
         result.error = u"La lecture du fichier « %1 » a échoué (mémoire partagée indisponible)."_s.arg(path);
         return result;
     }
-    QProcess process;
-    process.setProgram(program);
     const int fd = file.fd(), columnsFd = columns->fd();
     // The file's descriptor last (stand-in readers in the tests look there).
-    process.setArguments({QString::fromLatin1(reader::kMaxMemoryOption) + QString::number(limits.memoryBytes),
-                          QString::fromLatin1(reader::kMaxSecondsOption)
-                              + QString::number(limits.timeoutMs / 1000 + 2),
-                          QString::fromLatin1(reader::kColumnsFdOption) + QString::number(columnsFd),
-                          QString::fromLatin1(reader::kFdOption) + QString::number(fd)});
-    process.setStandardErrorFile(QProcess::nullDevice()); // libmdb's chatter
-    // Nothing from our environment reaches the reader (libmdb reads
-    // several variables).
-    process.setProcessEnvironment(QProcessEnvironment());
-    // The descriptors are close-on-exec so that no other child inherits
-    // them; the reader alone gets them, in the child between fork and exec.
-    process.setChildProcessModifier([fd, columnsFd] {
-        ::fcntl(fd, F_SETFD, 0);
-        ::fcntl(columnsFd, F_SETFD, 0);
-    });
+    using Failure = platform::HelperProcess::Failure;
+    platform::HelperProcess child(
+        program,
+        {QString::fromLatin1(reader::kMaxMemoryOption) + QString::number(limits.memoryBytes),
+         QString::fromLatin1(reader::kMaxSecondsOption) + QString::number(limits.timeoutMs / 1000 + 2),
+         QString::fromLatin1(reader::kColumnsFdOption) + QString::number(columnsFd),
+         QString::fromLatin1(reader::kFdOption) + QString::number(fd)});
+    child.passDescriptors({fd, columnsFd});
     // One limit for the whole run, from start to exit: a reader that stalls
-    // at any step is stopped, killed and reaped.
-    const QDeadlineTimer deadline(limits.timeoutMs);
-    const auto stopForTime = [&] {
-        process.kill();
-        process.waitForFinished(5000);
-        ImportResult stopped;
-        stopped.error = timedOut(path, limits.timeoutMs);
-        return stopped;
-    };
-    process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(remainingMs(deadline))) {
-        if (process.error() == QProcess::Timedout)
-            return stopForTime();
+    // at any step is killed and reaped.
+    child.start(limits.timeoutMs, QIODevice::ReadOnly);
+    ReaderOutput out = readOutput(child, maxImageBytes);
+    child.waitForExit();
+    // Any bytes left mean the output was longer than announced.
+    const bool trailing = child.bytesAvailable() > 0;
+    const Failure failure = child.failure();
+    if (failure == Failure::NotStarted) {
         result.error = u"Impossible de lire le fichier « %1 » : le programme de lecture « %2 » "
-                       "n'a pas pu être lancé (%3)."_s
-                           .arg(path, program, process.errorString());
+                       "n'a pas pu être lancé (%3)."_s.arg(path, program, child.errorString());
         return result;
     }
-
-    ReaderOutput out = readOutput(process, deadline, maxImageBytes);
-    if (out.timedOut)
-        return stopForTime();
-    // Any bytes left mean the output was longer than announced.
-    const bool trailing = out.headerSeen && process.bytesAvailable() > 0;
-    if (process.state() != QProcess::NotRunning && !process.waitForFinished(remainingMs(deadline)))
-        return stopForTime();
-    const bool crashed = process.exitStatus() != QProcess::NormalExit;
+    if (failure == Failure::TimedOut) {
+        result.error = timedOut(path, limits.timeoutMs);
+        return result;
+    }
 
     if (!out.errorCode.isEmpty()) {
         const QByteArray &code = out.errorCode;
@@ -244,13 +176,12 @@ ImportResult importJet4File(const QString &path, const SharedFileLock &file, con
             result.error = damaged(path, out.errorDetail);
         return result;
     }
-    if (crashed) {
+    if (failure == Failure::Crashed) {
         result.error = damaged(path, u"le lecteur s'est arrêté brutalement"_s);
         return result;
     }
     // The reader is gone: the columns can be sealed and read.
-    if (!out.image || out.received != out.imageSize || trailing || process.exitCode() != 0
-        || !columns->map(out.columnBytes)) {
+    if (!out.imageReceived || trailing || failure != Failure::None || !columns->map(out.columnBytes)) {
         result.error = damaged(path, u"réponse incomplète du lecteur"_s);
         return result;
     }

@@ -1,14 +1,12 @@
 #include "fulltext/PdfPreview.h"
 
-#include "platform/HelperExecutable.h"
-
 #include "fulltext/pdfpage/PdfPageProtocol.h"
+#include "platform/HelperExecutable.h"
+#include "platform/HelperProcess.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -40,7 +38,8 @@ QString pdfPageExecutablePath()
 }
 
 PdfPreview::PdfPreview(QWidget *parent)
-    : QWidget(parent), m_caption(new QLabel(this)), m_area(new QScrollArea(this)), m_image(new QLabel)
+    : QWidget(parent), m_caption(new QLabel(this)), m_area(new QScrollArea(this)), m_image(new QLabel),
+      m_program(pdfPageExecutablePath())
 {
     setObjectName(u"PdfPreview"_s);
     auto *layout = new QVBoxLayout(this);
@@ -58,17 +57,14 @@ PdfPreview::PdfPreview(QWidget *parent)
     m_area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     layout->addWidget(m_caption);
     layout->addWidget(m_area, 1);
-    m_deadline.setSingleShot(true);
-    m_deadline.setInterval(kTimeoutMs);
-    connect(&m_deadline, &QTimer::timeout, this, [this] {
-        stopDrawing();
-        fail(u"l’affichage de la page a pris trop de temps"_s);
-    });
 }
 
-PdfPreview::~PdfPreview()
+PdfPreview::~PdfPreview() = default; // a child still drawing is killed with its runner
+
+void PdfPreview::setDrawer(const QString &program, int timeoutMs)
 {
-    stopDrawing();
+    m_program = program;
+    m_timeoutMs = timeoutMs;
 }
 
 void PdfPreview::showPage(const QString &path, int page, const QStringList &words)
@@ -102,13 +98,7 @@ int PdfPreview::targetWidth() const
 
 void PdfPreview::stopDrawing()
 {
-    m_deadline.stop();
-    if (!m_process)
-        return;
-    m_process->disconnect(this);
-    m_process->kill();
-    m_process->waitForFinished(1000);
-    m_process.reset();
+    m_drawer.reset(); // kills and reaps a child still drawing
 }
 
 void PdfPreview::fail(const QString &reason)
@@ -137,33 +127,35 @@ void PdfPreview::draw()
         request += word.toUtf8().left(p::kMaxWordBytes).replace('\n', ' ') + '\n';
     request += QByteArray::number(pdf.size()) + '\n';
 
-    m_process = std::make_unique<QProcess>();
-    m_process->setProgram(pdfPageExecutablePath());
-    m_process->setStandardErrorFile(QProcess::nullDevice());
-    connect(m_process.get(), &QProcess::finished, this, &PdfPreview::drawn);
-    connect(m_process.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return; // a crash ends in finished()
-        const QString reason = m_process->errorString();
-        stopDrawing();
-        fail(u"le programme d’affichage « %1 » n’a pas pu être lancé (%2)"_s.arg(pdfPageExecutablePath(), reason));
-    });
-    m_process->start(QIODevice::ReadWrite);
-    m_process->write(request);
-    m_process->write(pdf);
-    m_process->closeWriteChannel();
-    m_deadline.start();
+    m_drawer = std::make_unique<platform::HelperProcess>(
+        m_program,
+        QStringList{QLatin1StringView(p::kMaxMemoryOption) + QString::number(p::kMaxMemoryBytes),
+                    QLatin1StringView(p::kMaxSecondsOption) + QString::number(m_timeoutMs / 1000 + 2)});
+    connect(m_drawer.get(), &platform::HelperProcess::finished, this, &PdfPreview::drawn);
+    m_drawer->run(request + pdf, m_timeoutMs);
 }
 
 void PdfPreview::drawn()
 {
-    m_deadline.stop();
-    const bool normal = m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
-    const QByteArray answer = m_process->readAllStandardOutput();
-    m_process.release()->deleteLater(); // we are inside its signal
+    // We are inside its signal: it goes once back in the event loop.
+    platform::HelperProcess *drawer = m_drawer.release();
+    drawer->deleteLater();
     const QString broken = u"le document est endommagé"_s;
-    if (!normal)
+    using Failure = platform::HelperProcess::Failure;
+    switch (drawer->failure()) {
+    case Failure::None:
+        break;
+    case Failure::NotStarted:
+        return fail(
+            u"le programme d’affichage « %1 » n’a pas pu être lancé (%2)"_s.arg(m_program, drawer->errorString()));
+    case Failure::TimedOut:
+        return fail(u"l’affichage de la page a pris trop de temps"_s);
+    case Failure::Stopped:
+    case Failure::Crashed:
+    case Failure::ExitedWithError:
         return fail(broken);
+    }
+    const QByteArray answer = drawer->readAll();
 
     qsizetype pos = 0;
     QByteArray line;
@@ -214,7 +206,7 @@ void PdfPreview::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // Drawn again only when the width changed enough to blur or crop the page.
-    if (m_page > 0 && !m_process && !m_image->pixmap().isNull() && qAbs(targetWidth() - m_drawnWidth) > 24)
+    if (m_page > 0 && !m_drawer && !m_image->pixmap().isNull() && qAbs(targetWidth() - m_drawnWidth) > 24)
         draw();
 }
 

@@ -4,16 +4,21 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
 
 class QLabel;
-class QProcess;
 class QScrollArea;
 
 namespace kelvane {
+
+namespace platform {
+class HelperProcess;
+}
+
+// Path of the page drawer (see helperExecutablePath()).
+QString pdfPageExecutablePath();
 
 // One page of a PDF, drawn to the pane's width at the screen's pixel
 // density, with the given words marked wherever the page holds them.
@@ -21,6 +26,8 @@ namespace kelvane {
 // PDFs are untrusted: the page is drawn by kelvane-pdfpage, a child process
 // under memory and time limits that gets the file's bytes on its input and
 // gives back a PNG; a file it cannot draw leaves a French message instead.
+// A child that takes longer than the time limit is killed, as is one still
+// drawing when another page is asked for.
 class PdfPreview : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +35,9 @@ public:
 
     explicit PdfPreview(QWidget *parent = nullptr);
     ~PdfPreview() override;
+
+    // The page drawer and its time limit (tests put stand-ins in its place).
+    void setDrawer(const QString &program, int timeoutMs = kTimeoutMs);
 
     // Shows page (from 1) of the PDF at path with every occurrence of
     // words marked, accents and case ignored. The page comes once the
@@ -37,7 +47,7 @@ public:
 
     const QString &file() const { return m_path; }
     int page() const { return m_page; }                   // 0 when nothing is asked for
-    bool isDrawing() const { return m_process != nullptr; }
+    bool isDrawing() const { return m_drawer != nullptr; }
     const QList<QRectF> &marks() const { return m_marks; } // in points on the page
     QString message() const;                              // why the page is not shown
 
@@ -63,11 +73,9 @@ private:
     QStringList m_words;
     QList<QRectF> m_marks;
     int m_drawnWidth = 0;
-    std::unique_ptr<QProcess> m_process;
-    QTimer m_deadline;
+    QString m_program;
+    int m_timeoutMs = kTimeoutMs;
+    std::unique_ptr<platform::HelperProcess> m_drawer;
 };
-
-// Path of the page drawer (beside the running program).
-QString pdfPageExecutablePath();
 
 } // namespace kelvane

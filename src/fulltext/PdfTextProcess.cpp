@@ -2,9 +2,7 @@
 
 #include "fulltext/pdftext/PdfTextProtocol.h"
 #include "platform/HelperExecutable.h"
-
-#include <QDeadlineTimer>
-#include <QProcess>
+#include "platform/HelperProcess.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,69 +10,7 @@ namespace kelvane::fulltext {
 
 namespace {
 
-// Blocking reads from the child, all bound to one deadline.
-class Reader {
-public:
-    Reader(QProcess &process, const QDeadlineTimer &deadline, const std::atomic_bool *stop)
-        : m_process(process), m_deadline(deadline), m_stop(stop)
-    {
-    }
-
-    bool timedOut() const { return m_timedOut; }
-    bool stopped() const { return m_stopped; }
-
-    // One line of at most maxLength bytes, without its newline.
-    bool line(QByteArray *out, qsizetype maxLength)
-    {
-        while (!m_process.canReadLine()) {
-            if (m_process.bytesAvailable() > maxLength || !waitForMore())
-                return false;
-        }
-        *out = m_process.readLine(maxLength + 2);
-        if (!out->endsWith('\n'))
-            return false;
-        out->chop(1);
-        return true;
-    }
-
-    bool bytes(QByteArray *out, qint64 size)
-    {
-        out->resize(size);
-        qint64 received = 0;
-        while (received < size) {
-            if (m_process.bytesAvailable() == 0 && !waitForMore())
-                return false;
-            const qint64 got = m_process.read(out->data() + received, size - received);
-            if (got < 0)
-                return false;
-            received += got;
-        }
-        return true;
-    }
-
-private:
-    bool waitForMore()
-    {
-        if (m_deadline.hasExpired()) {
-            m_timedOut = true;
-            return false;
-        }
-        if (m_stop && m_stop->load()) {
-            m_stopped = true;
-            return false;
-        }
-        if (m_process.state() == QProcess::NotRunning)
-            return false;
-        m_process.waitForReadyRead(int(qMin<qint64>(m_deadline.remainingTime(), 1000)));
-        return true;
-    }
-
-    QProcess &m_process;
-    QDeadlineTimer m_deadline;
-    const std::atomic_bool *m_stop;
-    bool m_timedOut = false;
-    bool m_stopped = false;
-};
+using Failure = platform::HelperProcess::Failure;
 
 QString damaged(const QString &detail)
 {
@@ -88,46 +24,34 @@ QString pdfTextExecutablePath()
     return helperExecutablePath(u"kelvane-pdftext"_s);
 }
 
-PdfTextProcess::PdfTextProcess(const ExtractionLimits &limits) : m_limits(limits) {}
-
-PdfTextProcess::~PdfTextProcess()
+PdfTextProcess::PdfTextProcess(const ExtractionLimits &limits, const QString &program)
+    : m_limits(limits), m_program(program)
 {
-    discard();
 }
 
-void PdfTextProcess::discard()
-{
-    if (!m_process)
-        return;
-    m_process->kill();
-    m_process->waitForFinished(5000);
-    m_process.reset();
-}
+PdfTextProcess::~PdfTextProcess() = default;
 
 bool PdfTextProcess::ensureStarted(QString *error)
 {
-    if (m_process && m_process->state() == QProcess::Running)
+    if (m_child && m_child->isRunning()) {
+        m_child->restartDeadline(m_limits.timeoutMs);
         return true;
-    discard();
-    namespace p = pdftext;
-    m_process = std::make_unique<QProcess>();
-    m_process->setProgram(pdfTextExecutablePath());
-    m_process->setArguments({
-        QLatin1StringView(p::kMaxMemoryOption) + QString::number(m_limits.memoryBytes),
-        QLatin1StringView(p::kMaxSecondsOption) + QString::number(m_limits.timeoutMs / 1000 + 2),
-        QLatin1StringView(p::kMaxPagesOption) + QString::number(m_limits.maxPages),
-        QLatin1StringView(p::kMaxPageBytesOption) + QString::number(m_limits.maxPageBytes),
-        QLatin1StringView(p::kMaxFileBytesOption) + QString::number(m_limits.maxFileBytes),
-    });
-    m_process->setStandardErrorFile(QProcess::nullDevice());
-    m_process->start(QIODevice::ReadWrite);
-    if (!m_process->waitForStarted(10000)) {
-        *error = u"le programme d'extraction « %1 » n'a pas pu être lancé (%2)"_s.arg(pdfTextExecutablePath(),
-                                                                                   m_process->errorString());
-        m_process.reset();
-        return false;
     }
-    return true;
+    namespace p = pdftext;
+    m_child = std::make_unique<platform::HelperProcess>(
+        m_program,
+        QStringList{
+            QLatin1StringView(p::kMaxMemoryOption) + QString::number(m_limits.memoryBytes),
+            QLatin1StringView(p::kMaxSecondsOption) + QString::number(m_limits.timeoutMs / 1000 + 2),
+            QLatin1StringView(p::kMaxPagesOption) + QString::number(m_limits.maxPages),
+            QLatin1StringView(p::kMaxPageBytesOption) + QString::number(m_limits.maxPageBytes),
+            QLatin1StringView(p::kMaxFileBytesOption) + QString::number(m_limits.maxFileBytes),
+        });
+    if (m_child->start(m_limits.timeoutMs) || m_child->failure() != Failure::NotStarted)
+        return true; // a start that ran out of time is the first file's failure
+    *error = u"le programme d'extraction « %1 » n'a pas pu être lancé (%2)"_s.arg(m_program, m_child->errorString());
+    m_child.reset();
+    return false;
 }
 
 PdfText PdfTextProcess::extract(const QByteArray &pdf, const std::atomic_bool *stop)
@@ -139,28 +63,26 @@ PdfText PdfTextProcess::extract(const QByteArray &pdf, const std::atomic_bool *s
     }
     if (!ensureStarted(&result.error))
         return result;
+    platform::HelperProcess &child = *m_child;
+    child.setStopFlag(stop);
 
-    const QDeadlineTimer deadline(m_limits.timeoutMs);
-    m_process->write(QByteArray::number(pdf.size()) + '\n');
-    m_process->write(pdf);
-    while (m_process->bytesToWrite() > 0 && !deadline.hasExpired() && m_process->state() == QProcess::Running
-           && !(stop && stop->load()))
-        m_process->waitForBytesWritten(int(qMin<qint64>(deadline.remainingTime(), 1000)));
-
-    Reader reader(*m_process, deadline, stop);
-    const QByteArray magic = QByteArray(pdftext::kMagic) + ' ';
-    QByteArray header;
     auto fail = [&](const QString &detail) {
-        discard(); // whatever it was doing, the next file gets a fresh child
+        const Failure failure = child.failure();
+        m_child.reset(); // whatever it was doing, the next file gets a fresh child
         result.pages.clear();
-        result.stopped = reader.stopped();
+        result.stopped = failure == Failure::Stopped;
         result.error = result.stopped ? QString()
-            : reader.timedOut()
+            : failure == Failure::TimedOut
             ? u"lecture du fichier PDF trop longue (plus de %1 s)"_s.arg(m_limits.timeoutMs / 1000)
             : damaged(detail);
         return result;
     };
-    if (!reader.line(&header, 4096) || !header.startsWith(magic))
+    if (!child.write(QByteArray::number(pdf.size()) + '\n') || !child.write(pdf))
+        return fail(u"l'extraction s'est arrêtée brutalement"_s);
+
+    const QByteArray magic = QByteArray(pdftext::kMagic) + ' ';
+    QByteArray header;
+    if (!child.readLine(&header, 4096) || !header.startsWith(magic))
         return fail(u"l'extraction s'est arrêtée brutalement"_s);
     const QList<QByteArray> words = header.mid(magic.size()).split(' ');
     if (words.value(0) == pdftext::kErr) {
@@ -179,8 +101,11 @@ PdfText PdfTextProcess::extract(const QByteArray &pdf, const std::atomic_bool *s
     result.pages.reserve(pages);
     for (int i = 0; i < pages; ++i) {
         QByteArray line, text;
-        const qint64 size = reader.line(&line, 32) ? line.toLongLong(&ok) : -1;
-        if (!ok || size < 0 || size > m_limits.maxPageBytes || !reader.bytes(&text, size))
+        const qint64 size = child.readLine(&line, 32) ? line.toLongLong(&ok) : -1;
+        if (!ok || size < 0 || size > m_limits.maxPageBytes)
+            return fail(u"réponse incomplète de l'extraction"_s);
+        text.resize(size);
+        if (!child.read(text.data(), size))
             return fail(u"réponse incomplète de l'extraction"_s);
         result.pages.append(QString::fromUtf8(text));
     }

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <memory>
 
-class QProcess;
+namespace kelvane::platform {
+class HelperProcess;
+}
 
 namespace kelvane::fulltext {
 
@@ -20,12 +22,17 @@ struct PdfText {
     bool ok() const { return error.isEmpty() && !stopped; }
 };
 
+// Path of the extractor executable (see helperExecutablePath()).
+QString pdfTextExecutablePath();
+
 // One kelvane-pdftext child, kept for file after file and started again
-// after a file that crashed it or ran out of time. Not thread-safe: one per
-// thread.
+// after a file that crashed it or ran out of time. Each file has the time
+// limit of its own, from the moment it is handed over to its last page (the
+// child's start counts in the first one's). Not thread-safe: one per thread.
 class PdfTextProcess {
 public:
-    explicit PdfTextProcess(const ExtractionLimits &limits = {});
+    // program: the extractor (tests put stand-ins in its place).
+    explicit PdfTextProcess(const ExtractionLimits &limits = {}, const QString &program = pdfTextExecutablePath());
     ~PdfTextProcess();
     PdfTextProcess(const PdfTextProcess &) = delete;
     PdfTextProcess &operator=(const PdfTextProcess &) = delete;
@@ -36,13 +43,10 @@ public:
 
 private:
     bool ensureStarted(QString *error);
-    void discard();
 
     ExtractionLimits m_limits;
-    std::unique_ptr<QProcess> m_process;
+    QString m_program;
+    std::unique_ptr<platform::HelperProcess> m_child;
 };
-
-// Path of the extractor executable (see helperExecutablePath()).
-QString pdfTextExecutablePath();
 
 } // namespace kelvane::fulltext

@@ -1,13 +1,19 @@
 // kelvane-test-stalling-reader: stands in for kelvane-mdbreader and never
-// finishes, so that only the import's time limit can end it.
+// finishes, so that only the import's time limit can end it, or ends in one
+// of the ways the import must tell apart from an answer.
 //
 // It is called as the reader is (options, the last one the descriptor of the
 // file) and takes what to do from the file's first word:
 //   silent   says nothing;
 //   partial  announces a database and sends only part of it;
-//   lingers  gives a complete answer (an error) but does not exit.
-// Before stalling it writes its process id to FILE.pid, for the test to
-// check that it was killed and reaped.
+//   lingers  gives a complete answer (an error) but does not exit;
+//   trickles announces a database and sends it a byte every tenth of a
+//            second: each read gets something, only the limit of the
+//            whole run ends it;
+//   crashes  ends by SIGSEGV without a word;
+//   quits    ends with status 3 without a word.
+// First it writes its process id to FILE.pid, for the test to check that it
+// was killed and reaped.
 
 #include "data/reader/ReaderProtocol.h"
 
@@ -43,6 +49,10 @@ int main(int argc, char **argv)
         std::fprintf(pid, "%ld\n", static_cast<long>(getpid()));
         std::fclose(pid);
     }
+    if (std::strcmp(word, "crashes") == 0)
+        std::raise(SIGSEGV);
+    if (std::strcmp(word, "quits") == 0)
+        return 3;
     // A polite stop is not enough: the import must kill.
     std::signal(SIGTERM, SIG_IGN);
 
@@ -51,6 +61,15 @@ int main(int argc, char **argv)
     else if (std::strcmp(word, "lingers") == 0)
         std::printf("%s %s %s stand-in\n", kelvane::reader::kMagic, kelvane::reader::kErr,
                     kelvane::reader::kDamaged);
+    else if (std::strcmp(word, "trickles") == 0) {
+        std::printf("%s %s 100000 0\n", kelvane::reader::kMagic, kelvane::reader::kOk);
+        std::fflush(stdout);
+        for (;;) {
+            std::fputc('S', stdout);
+            std::fflush(stdout);
+            usleep(100 * 1000);
+        }
+    }
     std::fflush(stdout);
     for (;;)
         pause();

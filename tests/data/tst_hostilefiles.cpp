@@ -248,7 +248,8 @@ void TestHostileFiles::damagedButLoadable()
 }
 
 // Once the file is open, the reader runs under a system-call filter: it can
-// no longer open a file, even one it could read before.
+// no longer open a file, even one it could read before. Its test build
+// tries, on the same code as the installed one.
 void TestHostileFiles::readerCannotOpenFiles()
 {
     QTemporaryDir dir;
@@ -261,11 +262,18 @@ void TestHostileFiles::readerCannotOpenFiles()
     file.close();
 
     QProcess reader;
-    reader.start(readerExecutablePath(), {database, u"--probe-open="_s + other});
+    reader.start(QStringLiteral(KELVANE_MDBREADER_PROBE), {database, u"--probe-open="_s + other});
     QVERIFY(reader.waitForFinished(60000));
     const QString answer = QString::fromUtf8(reader.readAllStandardOutput());
     QVERIFY2(answer.startsWith(u"KELVANE-MDB 3 ERR internal ouverture refusée"_s), qPrintable(answer));
     QVERIFY2(answer.contains(QString::fromLocal8Bit(std::strerror(EPERM))), qPrintable(answer));
+
+    // The installed reader does not know the option.
+    QProcess installed;
+    installed.start(readerExecutablePath(), {database, u"--probe-open="_s + other});
+    QVERIFY(installed.waitForFinished(60000));
+    const QString refusal = QString::fromUtf8(installed.readAllStandardOutput());
+    QVERIFY2(refusal.startsWith(u"KELVANE-MDB 3 ERR internal option inconnue"_s), qPrintable(refusal));
 }
 
 QTEST_GUILESS_MAIN(TestHostileFiles)

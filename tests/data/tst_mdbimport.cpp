@@ -1,6 +1,7 @@
 #include "data/MdbImport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -121,6 +122,8 @@ private Q_SLOTS:
     void damagedFixtures();
     void timeLimitStopsTheReader_data();
     void timeLimitStopsTheReader();
+    void readerFailures_data();
+    void readerFailures();
     void badInputs_data();
     void badInputs();
     void regressions_data();
@@ -231,10 +234,12 @@ void TestMdbImport::timeLimitStopsTheReader_data()
     QTest::newRow("says nothing") << QByteArray("silent");
     QTest::newRow("stops in the middle of its answer") << QByteArray("partial");
     QTest::newRow("answers but does not exit") << QByteArray("lingers");
+    QTest::newRow("sends its answer a byte at a time") << QByteArray("trickles");
 }
 
 // A reader that never finishes is stopped at the limit at whatever step it
-// stalls, and is left neither running nor as a zombie.
+// stalls, by a kill (it ignores SIGTERM), and is left neither running nor as
+// a zombie. The limit is the one asked for, not the default one of 60 s.
 void TestMdbImport::timeLimitStopsTheReader()
 {
     QFETCH(QByteArray, behaviour);
@@ -244,9 +249,12 @@ void TestMdbImport::timeLimitStopsTheReader()
     writeFile(path, behaviour);
     ImportLimits limits = shortLimits();
     limits.timeoutMs = 1000;
+    QElapsedTimer elapsed;
+    elapsed.start();
     const ImportResult imported = importJet4File(path, limits, QStringLiteral(KELVANE_STALLING_READER));
+    QVERIFY2(elapsed.elapsed() < 8000, qPrintable(QString::number(elapsed.elapsed())));
     QVERIFY(!imported.ok());
-    QVERIFY2(imported.error.startsWith(u"La lecture du fichier « %1 » a dépassé le temps permis"_s.arg(path)),
+    QVERIFY2(imported.error.startsWith(u"La lecture du fichier « %1 » a dépassé le temps permis (1 s)"_s.arg(path)),
              qPrintable(imported.error));
 
     bool ok = false;
@@ -256,6 +264,40 @@ void TestMdbImport::timeLimitStopsTheReader()
     errno = 0;
     QCOMPARE(::kill(pid, 0), -1);
     QCOMPARE(errno, ESRCH);
+}
+
+void TestMdbImport::readerFailures_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QByteArray>("behaviour"); // what the stand-in does (see StallingReader.cpp)
+    QTest::addColumn<QString>("expected");     // what the French error says
+
+    const QString standIn = QStringLiteral(KELVANE_STALLING_READER);
+    QTest::newRow("reader missing") << standIn + u"-missing"_s << QByteArray("silent")
+                                    << u"le programme de lecture « %1-missing » n'a pas pu être lancé"_s.arg(standIn);
+    QTest::newRow("reader crashes") << standIn << QByteArray("crashes")
+                                    << u"est endommagé ou tronqué (le lecteur s'est arrêté brutalement)"_s;
+    QTest::newRow("reader quits without a word")
+        << standIn << QByteArray("quits") << u"est endommagé ou tronqué (réponse incomplète du lecteur)"_s;
+}
+
+// However the reader ends, the import says so in its own words, and at once.
+void TestMdbImport::readerFailures()
+{
+    QFETCH(QString, program);
+    QFETCH(QByteArray, behaviour);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"Referentiel.mdb"_s);
+    writeFile(path, behaviour);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const ImportResult imported = importJet4File(path, shortLimits(), program);
+    QVERIFY2(elapsed.elapsed() < 8000, qPrintable(QString::number(elapsed.elapsed())));
+    QVERIFY(!imported.ok());
+    QVERIFY2(imported.error.contains(u"« %1 »"_s.arg(path)), qPrintable(imported.error));
+    QVERIFY2(imported.error.contains(expected), qPrintable(imported.error));
 }
 
 void TestMdbImport::badInputs_data()

@@ -42,6 +42,8 @@ void TestPdfTextSandbox::extractsFileAfterFile()
     }
 }
 
+// The extractor's test build tries, on the same code as the installed one,
+// which does not know the option.
 void TestPdfTextSandbox::cannotOpenAnotherFile()
 {
     QTemporaryDir dir;
@@ -51,13 +53,18 @@ void TestPdfTextSandbox::cannotOpenAnotherFile()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
 
-    QProcess extractor;
-    extractor.start(pdfTextExecutablePath(), {u"--probe-open="_s + other});
-    extractor.closeWriteChannel();
-    QVERIFY(extractor.waitForFinished(60000));
-    const QString answer = QString::fromUtf8(extractor.readAllStandardOutput());
+    const auto probe = [&](const QString &program) {
+        QProcess extractor;
+        extractor.start(program, {u"--probe-open="_s + other});
+        extractor.closeWriteChannel();
+        return extractor.waitForFinished(60000) ? QString::fromUtf8(extractor.readAllStandardOutput()) : QString();
+    };
+    const QString answer = probe(QStringLiteral(KELVANE_PDFTEXT_PROBE));
     QVERIFY2(answer.startsWith(u"KELVANE-PDF 1 ERR internal ouverture refusée"_s), qPrintable(answer));
     QVERIFY2(answer.contains(QString::fromLocal8Bit(std::strerror(EPERM))), qPrintable(answer));
+
+    const QString refusal = probe(pdfTextExecutablePath());
+    QVERIFY2(refusal.startsWith(u"KELVANE-PDF 1 ERR internal option inconnue"_s), qPrintable(refusal));
 }
 
 QTEST_MAIN(TestPdfTextSandbox)

@@ -26,7 +26,9 @@ inline constexpr int kExitError = 2;
 
 // Options: --max-memory=<bytes> --max-seconds=<seconds>, --fd=<number>
 // for a file already opened by the parent (instead of a path), and
-// --columns-fd=<number> (above).
+// --columns-fd=<number> (above). A command line with anything else, or a
+// number not whole or out of its range, is answered with an ERR internal
+// line (ChildOptions.h).
 inline constexpr char kMaxMemoryOption[] = "--max-memory=";
 inline constexpr char kMaxSecondsOption[] = "--max-seconds=";
 inline constexpr char kFdOption[] = "--fd=";

@@ -16,13 +16,16 @@
 #include "data/reader/SqliteSink.h"
 #include "data/reader/TableReader.h"
 #include "platform/child/ChildLimits.h"
+#include "platform/child/ChildOptions.h"
 #include "platform/child/Sandbox.h"
 #include "platform/LargeHeap.h"
+#ifdef KELVANE_PROBE_OPEN
+#include "platform/child/ProbeOpen.h"
+#endif
 
 #include <algorithm>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
+#include <climits>
+#include <cstdint>
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -30,42 +33,47 @@
 #include <unistd.h>
 
 using namespace kelvane::reader;
-using kelvane::platform::kProbeOpenOption;
 
 namespace {
+
+// A week: beyond any import, and within what alarm() takes.
+constexpr unsigned kMaxSecondsAllowed = 7 * 24 * 3600;
 
 struct Options {
     std::string file;
     int columnsFd = -1;
-    const char *probeOpen = nullptr;
+    std::string probeOpen; // test builds only (ProbeOpen.h)
     std::int64_t maxMemory = std::int64_t(2) * 1024 * 1024 * 1024;
     unsigned maxSeconds = 120;
 };
 
+// Refuses, with the protocol's error, a command line it does not fully
+// understand: a limit misread would let libmdb run without one.
 Options parseOptions(int argc, char **argv)
 {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        if (std::strncmp(arg, kMaxMemoryOption, std::strlen(kMaxMemoryOption)) == 0)
-            options.maxMemory = std::atoll(arg + std::strlen(kMaxMemoryOption));
-        else if (std::strncmp(arg, kMaxSecondsOption, std::strlen(kMaxSecondsOption)) == 0)
-            options.maxSeconds = unsigned(std::atoi(arg + std::strlen(kMaxSecondsOption)));
-        else if (std::strncmp(arg, kFdOption, std::strlen(kFdOption)) == 0 && options.file.empty())
-            // The file the parent opened and checked, reached again through
-            // its descriptor: the same file, whatever its name now names.
-            options.file = std::string("/proc/self/fd/") + std::to_string(std::atoi(arg + std::strlen(kFdOption)));
-        else if (std::strncmp(arg, kColumnsFdOption, std::strlen(kColumnsFdOption)) == 0)
-            options.columnsFd = std::atoi(arg + std::strlen(kColumnsFdOption));
-        else if (std::strncmp(arg, kProbeOpenOption, std::strlen(kProbeOpenOption)) == 0)
-            options.probeOpen = arg + std::strlen(kProbeOpenOption);
-        else if (options.file.empty())
-            options.file = arg;
-        else
-            fail(kInternal, std::string("argument inattendu : ") + arg);
-    }
-    if (options.file.empty())
-        fail(kInternal, "usage : kelvane-mdbreader FICHIER|--fd=N [--columns-fd=N] [--max-memory=OCTETS] [--max-seconds=SECONDES]");
+    std::string path;
+    int fd = -1;
+    kelvane::platform::ChildOptions parser;
+    // Less than a few megabytes could not even hold libmdb.
+    parser.addInteger(kMaxMemoryOption, &options.maxMemory, std::int64_t(16) << 20, INT64_MAX);
+    parser.addInteger(kMaxSecondsOption, &options.maxSeconds, 1u, kMaxSecondsAllowed);
+    // 0 to 2 are the standard streams, never a file handed over.
+    parser.addInteger(kFdOption, &fd, 3, INT_MAX);
+    parser.addInteger(kColumnsFdOption, &options.columnsFd, 3, INT_MAX);
+    parser.addFree(&path);
+#ifdef KELVANE_PROBE_OPEN
+    parser.addText(kelvane::platform::kProbeOpenOption, &options.probeOpen);
+#endif
+    if (std::string error; !parser.parse(argc, argv, &error))
+        fail(kInternal, error);
+    if ((fd >= 0) == !path.empty())
+        fail(kInternal,
+             "usage : kelvane-mdbreader FICHIER|--fd=N [--columns-fd=N] [--max-memory=OCTETS] "
+             "[--max-seconds=SECONDES]");
+    // The file the parent opened and checked, reached again through its
+    // descriptor: the same file, whatever its name now names.
+    options.file = fd >= 0 ? "/proc/self/fd/" + std::to_string(fd) : path;
     return options;
 }
 
@@ -147,8 +155,10 @@ int main(int argc, char **argv)
     ColumnSink columns;
     if (std::string error; !kelvane::platform::enterSandbox({protocol, 1, 2}, &error))
         fail(kInternal, error);
-    if (options.probeOpen)
-        fail(kInternal, kelvane::platform::probeOpen(options.probeOpen));
+#ifdef KELVANE_PROBE_OPEN
+    if (!options.probeOpen.empty())
+        fail(kInternal, kelvane::platform::probeOpen(options.probeOpen.c_str()));
+#endif
     // The catalog is read once: mdb_read_table_by_name would reread it and
     // free the entries earlier tables point to.
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {

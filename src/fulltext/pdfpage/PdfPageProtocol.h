@@ -24,8 +24,13 @@ inline constexpr int kMaxImageSide = 6000;        // pixels
 inline constexpr int kMaxWords = 32;
 inline constexpr int kMaxWordBytes = 256;
 
-// Limits of the child process.
+// Limits of the child process, unless its options set others:
+// --max-memory=<bytes> --max-seconds=<seconds>. Anything else on its
+// command line, or a number not whole or out of its range, is answered
+// with an ERR line and exit status 2 (ChildOptions.h).
 inline constexpr long long kMaxMemoryBytes = 1024LL * 1024 * 1024;
 inline constexpr unsigned kMaxSeconds = 20;
+inline constexpr char kMaxMemoryOption[] = "--max-memory=";
+inline constexpr char kMaxSecondsOption[] = "--max-seconds=";
 
 } // namespace kelvane::pdfpage

@@ -5,6 +5,8 @@
 
 #include "fulltext/pdfpage/PdfPageProtocol.h"
 #include "platform/child/ChildInput.h"
+#include "platform/child/ChildLimits.h"
+#include "platform/child/ChildOptions.h"
 
 #include <poppler-qt6.h>
 
@@ -17,9 +19,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -28,21 +32,33 @@ using namespace kelvane::pdfpage;
 
 namespace {
 
-void applyLimits()
+struct Options {
+    std::int64_t maxMemory = kMaxMemoryBytes;
+    unsigned maxSeconds = kMaxSeconds;
+};
+
+// False, with the reason, for a command line not fully understood: a limit
+// misread would let poppler run without one.
+bool parseOptions(int argc, char **argv, Options *options, std::string *error)
 {
-    const rlimit memory{rlim_t(kMaxMemoryBytes), rlim_t(kMaxMemoryBytes)};
-    setrlimit(RLIMIT_AS, &memory);
-    const rlimit cpu{kMaxSeconds, kMaxSeconds + 1};
-    setrlimit(RLIMIT_CPU, &cpu);
+    kelvane::platform::ChildOptions parser;
+    // Less than a few megabytes could not even hold poppler and Qt.
+    parser.addInteger(kMaxMemoryOption, &options->maxMemory, std::int64_t(16) << 20, INT64_MAX);
+    // A week: beyond any page, and within what alarm() takes.
+    parser.addInteger(kMaxSecondsOption, &options->maxSeconds, 1u, 7u * 24 * 3600);
+    return parser.parse(argc, argv, error);
+}
+
+void applyLimits(const Options &options)
+{
+    kelvane::platform::applyChildLimits({options.maxMemory, options.maxSeconds});
     // No files written, no privileges gained. Files are still opened for
     // reading (drawing a page may need the system's fonts, for PDFs that do
     // not embed theirs), and threads still started (Qt converts large
     // images in several), so the process count is not capped.
     const rlimit none{0, 0};
-    setrlimit(RLIMIT_CORE, &none);
     setrlimit(RLIMIT_FSIZE, &none);
     prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
-    alarm(kMaxSeconds);
 }
 
 bool readNumber(long long &value)
@@ -84,9 +100,14 @@ int fail(const QString &reason)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
-    applyLimits();
+    Options options;
+    if (std::string error; !parseOptions(argc, argv, &options, &error)) {
+        fail(QString::fromStdString(error));
+        return 2;
+    }
+    applyLimits(options);
     Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
 
     long long page = 0, width = 0, wordCount = 0, size = 0;

@@ -25,7 +25,8 @@ inline constexpr char kInternal[] = "internal"; // the extractor could not start
 // Options: --max-memory=<bytes> --max-seconds=<seconds per file>
 //          --max-pages=<pages> --max-page-bytes=<bytes of text per page>
 //          --max-file-bytes=<bytes of one PDF>
-//          --probe-open=<path> (tests: see Sandbox.h)
+// Anything else, or a number not whole or out of its range, is answered
+// with an ERR internal line and exit status 2 (ChildOptions.h).
 inline constexpr char kMaxMemoryOption[] = "--max-memory=";
 inline constexpr char kMaxSecondsOption[] = "--max-seconds=";
 inline constexpr char kMaxPagesOption[] = "--max-pages=";

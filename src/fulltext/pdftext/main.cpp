@@ -11,16 +11,20 @@
 #include "fulltext/pdftext/PdfTextProtocol.h"
 #include "platform/child/ChildInput.h"
 #include "platform/child/ChildLimits.h"
+#include "platform/child/ChildOptions.h"
 #include "platform/child/Sandbox.h"
+#ifdef KELVANE_PROBE_OPEN
+#include "platform/child/ProbeOpen.h"
+#endif
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-page.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <iconv.h>
 #include <memory>
@@ -36,43 +40,28 @@ struct Options {
     unsigned maxSeconds = 60;
     int maxPages = 2000;
     std::int64_t maxPageBytes = 1024 * 1024;
-    std::int64_t maxFileBytes = std::int64_t(256) * 1024 * 1024;
-    const char *probeOpen = nullptr;
+    int maxFileBytes = 256 * 1024 * 1024; // poppler takes a PDF's size as an int
+    std::string probeOpen;                // test builds only (ProbeOpen.h)
 };
 
-std::int64_t numberAfter(const char *arg, const char *option)
-{
-    return std::atoll(arg + std::strlen(option));
-}
+// A week: beyond any file, and within what alarm() takes.
+constexpr unsigned kMaxSecondsAllowed = 7 * 24 * 3600;
 
-bool hasOption(const char *arg, const char *option)
+// False, with the reason, for a command line not fully understood: a limit
+// misread would let poppler run without one.
+bool parseOptions(int argc, char **argv, Options *options, std::string *error)
 {
-    return std::strncmp(arg, option, std::strlen(option)) == 0;
-}
-
-Options parseOptions(int argc, char **argv)
-{
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        if (hasOption(arg, kMaxMemoryOption))
-            options.maxMemory = numberAfter(arg, kMaxMemoryOption);
-        else if (hasOption(arg, kMaxSecondsOption))
-            options.maxSeconds = unsigned(numberAfter(arg, kMaxSecondsOption));
-        else if (hasOption(arg, kMaxPagesOption))
-            options.maxPages = int(numberAfter(arg, kMaxPagesOption));
-        else if (hasOption(arg, kMaxPageBytesOption))
-            options.maxPageBytes = numberAfter(arg, kMaxPageBytesOption);
-        else if (hasOption(arg, kMaxFileBytesOption))
-            options.maxFileBytes = numberAfter(arg, kMaxFileBytesOption);
-        else if (hasOption(arg, kelvane::platform::kProbeOpenOption))
-            options.probeOpen = arg + std::strlen(kelvane::platform::kProbeOpenOption);
-        else {
-            std::fprintf(stderr, "kelvane-pdftext : argument inattendu : %s\n", arg);
-            std::exit(2);
-        }
-    }
-    return options;
+    kelvane::platform::ChildOptions parser;
+    // Less than a few megabytes could not even hold poppler.
+    parser.addInteger(kMaxMemoryOption, &options->maxMemory, std::int64_t(16) << 20, INT64_MAX);
+    parser.addInteger(kMaxSecondsOption, &options->maxSeconds, 1u, kMaxSecondsAllowed);
+    parser.addInteger(kMaxPagesOption, &options->maxPages, 1, INT_MAX);
+    parser.addInteger(kMaxPageBytesOption, &options->maxPageBytes, std::int64_t(1), INT64_MAX);
+    parser.addInteger(kMaxFileBytesOption, &options->maxFileBytes, 1, INT_MAX);
+#ifdef KELVANE_PROBE_OPEN
+    parser.addText(kelvane::platform::kProbeOpenOption, &options->probeOpen);
+#endif
+    return parser.parse(argc, argv, error);
 }
 
 void quietPoppler()
@@ -160,7 +149,11 @@ void extract(const std::vector<char> &pdf, const Options &options)
 int main(int argc, char **argv)
 {
     namespace platform = kelvane::platform;
-    const Options options = parseOptions(argc, argv);
+    Options options;
+    if (std::string error; !parseOptions(argc, argv, &options, &error)) {
+        answerError(kInternal, error);
+        return 2;
+    }
     // The time limit is per file (below).
     platform::applyChildLimits({options.maxMemory, 0});
     quietPoppler();
@@ -174,10 +167,12 @@ int main(int argc, char **argv)
         answerError(kInternal, error);
         return 1;
     }
-    if (options.probeOpen) {
-        answerError(kInternal, platform::probeOpen(options.probeOpen));
+#ifdef KELVANE_PROBE_OPEN
+    if (!options.probeOpen.empty()) {
+        answerError(kInternal, platform::probeOpen(options.probeOpen.c_str()));
         return 0;
     }
+#endif
 
     char line[32];
     std::vector<char> pdf;
@@ -190,7 +185,8 @@ int main(int argc, char **argv)
             // Read and drop the bytes so that the next file still lines up.
             std::vector<char> sink(64 * 1024);
             for (long long left = size; left > 0; left -= std::int64_t(sink.size()))
-                if (!kelvane::platform::readExactly(sink.data(), std::size_t(std::min<long long>(left, std::int64_t(sink.size())))))
+                if (!kelvane::platform::readExactly(sink.data(),
+                                                    std::size_t(std::min<long long>(left, std::int64_t(sink.size())))))
                     return 2;
             answerError(kTooBig, "fichier trop gros");
             continue;

@@ -82,14 +82,4 @@ bool enterSandbox(std::initializer_list<int> outputs, std::string *error)
     return true;
 }
 
-std::string probeOpen(const char *path)
-{
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
-        return "ouverture permise";
-    }
-    return std::string("ouverture refusée : ") + std::strerror(errno);
-}
-
 } // namespace kelvane::platform

@@ -14,12 +14,4 @@ namespace kelvane::platform {
 // if the filter cannot be set.
 bool enterSandbox(std::initializer_list<int> outputs, std::string *error);
 
-// Test aid: with this option a helper, once in the sandbox, tries to open
-// the file named after it and answers with the outcome of probeOpen()
-// instead of doing its work.
-inline constexpr char kProbeOpenOption[] = "--probe-open=";
-
-// "ouverture permise", or "ouverture refusée : " and the system's reason.
-std::string probeOpen(const char *path);
-
 } // namespace kelvane::platform
