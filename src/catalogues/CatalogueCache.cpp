@@ -1,7 +1,8 @@
-#include "data/DataModule.h"
+#include "catalogues/CatalogueBuilder.h"
 
 #include "catalogues/CatalogueTreeModel.h"
 #include "catalogues/TreeImage.h"
+#include "data/DataModule.h"
 
 namespace kelvane {
 namespace {
@@ -20,27 +21,28 @@ QByteArrayView cachedTree(const Connection &connection, int section)
 
 } // namespace
 
-bool TdmR::openCachedCatalogues(const QString &fileName)
+bool CatalogueBuilder::openCachedCatalogues(const QString &fileName)
 {
-    openConnection(fileName);
+    m_module.openConnection(fileName);
     for (StartupCache::Section section : TreeSections) {
-        if (cachedTree(m_connection, section).isNull())
+        if (cachedTree(m_module.ConnexionBD(), section).isNull())
             return false;
     }
     return true;
 }
 
-bool TdmR::showCachedTree(int section, CatalogueTreeModel *tree)
+bool CatalogueBuilder::showCachedTree(int section, CatalogueTreeModel *tree)
 {
-    const QByteArrayView block = cachedTree(m_connection, section);
+    const Connection &connection = m_module.ConnexionBD();
+    const QByteArrayView block = cachedTree(connection, section);
     if (block.isNull())
         return false;
     // Shown where it lies in the mapped cache, which the tree keeps mapped.
-    tree->adopt(block, m_connection.startupCache());
+    tree->adopt(block, connection.startupCache());
     return true;
 }
 
-void TdmR::keepBuiltTree(int section, const QList<QByteArray> &parts)
+void CatalogueBuilder::keepBuiltTree(int section, const QList<QByteArray> &parts)
 {
     m_builtTrees[std::size_t(section - StartupCache::TreeNiveau)] = parts;
     for (const QList<QByteArray> &tree : m_builtTrees) {
@@ -48,7 +50,7 @@ void TdmR::keepBuiltTree(int section, const QList<QByteArray> &parts)
             return;
     }
     // The three trees of this start, built from a fresh read of the file.
-    m_connection.saveStartupCache(m_builtTrees);
+    m_module.saveStartupCache(m_builtTrees);
 }
 
 } // namespace kelvane

@@ -1,7 +1,8 @@
-#include "data/DataModule.h"
+#include "catalogues/CatalogueBuilder.h"
 
 #include "catalogues/ShownDocuments.h"
 #include "catalogues/TreeRecord.h"
+#include "data/DataModule.h"
 #include "data/UsedTypeLists.h"
 
 using namespace Qt::StringLiterals;
@@ -12,13 +13,13 @@ namespace kelvane {
 // phase, then the documents under their building-part categories. The type
 // and detail lists follow each other and the document list through their
 // master/detail links; nothing here positions an inner list.
-void TdmR::cataloguePhasage1niv()
+void CatalogueBuilder::cataloguePhasage1niv()
 {
     const std::pair<QString, Dataset *> phases[] = {
-        {u"ExigencesHabitabilité"_s, StprincipEx},
-        {u"ConceptionEtudes"_s, StprincipCE},
-        {u"Réalisation"_s, StprincipRE},
-        {u"Livraison"_s, StprincipLv},
+        {u"ExigencesHabitabilité"_s, m_module.StprincipEx},
+        {u"ConceptionEtudes"_s, m_module.StprincipCE},
+        {u"Réalisation"_s, m_module.StprincipRE},
+        {u"Livraison"_s, m_module.StprincipLv},
     };
     if (showCachedTree(StartupCache::TreePhasage, m_treePhasage))
         return;
@@ -30,15 +31,15 @@ void TdmR::cataloguePhasage1niv()
     QStringList phaseColumns;
     for (const auto &phase : phases)
         phaseColumns << phase.first;
-    const UsedTypeLists used(m_connection, phaseColumns);
+    const UsedTypeLists used(m_module.ConnexionBD(), phaseColumns);
     const QString typeColumns = u"RTypeDoc.codeTypeDoc, RTypeDoc.TypeDoc, RTypeDoc.LienNatureDoc, TrieTypeDoc"_s;
     const QString detailColumns = u"RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, "
                                   "RTypeDocDétail.lienTypeDoc, TrieTypeDocDétail"_s;
     const QString detailGroups = u" RTypeDocDétail.codeTypeDocDétail, RTypeDocDétail.TypeDocDétail, "
                                  "RTypeDocDétail.lienTypeDoc, TrieTypeDocDétail"_s;
     ShownDocuments shown;
-    while (!SChapitres->eof()) {
-        const QString column = SChapitres->asString(u"nomchamp"_s);
+    while (!m_module.SChapitres->eof()) {
+        const QString column = m_module.SChapitres->asString(u"nomchamp"_s);
         Dataset *documents = nullptr;
         for (const auto &[name, list] : phases) {
             if (name == column)
@@ -46,26 +47,26 @@ void TdmR::cataloguePhasage1niv()
         }
         // A chapter that names no phase column adds nothing.
         if (documents) {
-            STypeDoc->close();
-            STypeDocDetail->close();
-            STypeDoc->setRows(used.types(column, typeColumns, typeColumns, u"TrieTypeDoc"_s));
-            STypeDocDetail->setRows(used.detailedTypes(column, detailColumns, detailGroups, u"TrieTypeDocDétail"_s));
-            STypeDoc->open();
-            STypeDocDetail->open();
+            m_module.STypeDoc->close();
+            m_module.STypeDocDetail->close();
+            m_module.STypeDoc->setRows(used.types(column, typeColumns, typeColumns, u"TrieTypeDoc"_s));
+            m_module.STypeDocDetail->setRows(used.detailedTypes(column, detailColumns, detailGroups, u"TrieTypeDocDétail"_s));
+            m_module.STypeDoc->open();
+            m_module.STypeDocDetail->open();
             documents->close();
             documents->open();
-            const TreeNode phaseNode = tree->append(NoNode, SChapitres->asString(u"LibelleChamps"_s));
-            while (!STypeDoc->eof()) {
-                const TreeNode typeNode = tree->append(phaseNode, STypeDoc->asString(u"TypeDoc"_s));
-                while (!STypeDocDetail->eof()) {
-                    const TreeNode detailNode = tree->append(typeNode, STypeDocDetail->asString(u"TypeDocDétail"_s));
+            const TreeNode phaseNode = tree->append(NoNode, m_module.SChapitres->asString(u"LibelleChamps"_s));
+            while (!m_module.STypeDoc->eof()) {
+                const TreeNode typeNode = tree->append(phaseNode, m_module.STypeDoc->asString(u"TypeDoc"_s));
+                while (!m_module.STypeDocDetail->eof()) {
+                    const TreeNode detailNode = tree->append(typeNode, m_module.STypeDocDetail->asString(u"TypeDocDétail"_s));
                     insertNiveau(documents, detailNode, tree, shown);
-                    STypeDocDetail->next();
+                    m_module.STypeDocDetail->next();
                 }
-                STypeDoc->next();
+                m_module.STypeDoc->next();
             }
         }
-        SChapitres->next();
+        m_module.SChapitres->next();
     }
     keepBuiltTree(StartupCache::TreePhasage, recorder.record());
 }
