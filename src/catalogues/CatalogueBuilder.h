@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <array>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace kelvane {
@@ -47,6 +49,25 @@ public:
     TreeNode rememberedNode(std::size_t part) const { return m_nodes.at(part); }
 
 private:
+    // What hangs the documents of a detailed type in a tree of chapters.
+    enum class Hanging {
+        UnderBuildingParts, // under their building-part categories (InsertNiveau)
+        UnderDetailedType,  // each directly under the detailed type
+    };
+    // A tree of chapters (phases or documentary levels): each chapter that
+    // names a document column, then the types and detailed types that its
+    // documents use, then those documents.
+    struct ChapterTree {
+        int section; // of the start-up cache
+        CatalogueTreeModel *tree;
+        Dataset *chapters;
+        std::span<const std::pair<QString, Dataset *>> lists; // each document column and its list
+        Dataset *types, *details;
+        QString typeColumns, detailColumns; // as the lists select them
+        Hanging hanging;
+    };
+
+    void buildChapterTree(const ChapterTree &chapters);
     bool showCachedTree(int section, CatalogueTreeModel *tree);
     // InsertNiveau within the build of a whole tree, which remembers the
     // documents it already shows.
