@@ -7,6 +7,7 @@
 //
 // Each measure runs in a child process of its own (this program with
 // --measure DIR), so its peak memory is the data module's alone.
+#include "catalogues/CatalogueBuilder.h"
 #include "catalogues/CatalogueTreeModel.h"
 #include "data/DataModule.h"
 #include "data/MdbImport.h"
@@ -70,15 +71,15 @@ int measure(const QString &folder)
     const double createMs = double(timer.nsecsElapsed()) / 1e6;
 
     CatalogueTreeModel niveau, phasage, fiches;
-    module.setCatalogueTrees(&niveau, &phasage, &fiches);
+    CatalogueBuilder builder(module, &niveau, &phasage, &fiches);
     timer.restart();
-    module.cataloguePhasage1niv();
+    builder.cataloguePhasage1niv();
     const double phasageMs = double(timer.nsecsElapsed()) / 1e6;
     timer.restart();
-    module.CatalogueNiveau1niv();
+    builder.CatalogueNiveau1niv();
     const double niveauMs = double(timer.nsecsElapsed()) / 1e6;
     timer.restart();
-    module.CatalogueFiches1niv();
+    builder.CatalogueFiches1niv();
     const double fichesMs = double(timer.nsecsElapsed()) / 1e6;
 
     std::printf("import %.0f ms | data module (36 datasets, import included) %.0f ms\n", importMs, createMs);

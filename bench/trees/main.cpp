@@ -2,6 +2,7 @@
 // building them, expanding every node, scrolling from top to bottom.
 //
 //   kelvane-bench-trees [documents]   (default 100000; runs offscreen)
+#include "catalogues/CatalogueBuilder.h"
 #include "catalogues/CatalogueTreeModel.h"
 #include "data/DataModule.h"
 #include "Generated.h"
@@ -74,10 +75,10 @@ int main(int argc, char **argv)
     TdmR module;
     module.create();
     CatalogueTreeModel niveau, phasage, fiches;
-    module.setCatalogueTrees(&niveau, &phasage, &fiches);
-    module.cataloguePhasage1niv();
-    module.CatalogueNiveau1niv();
-    module.CatalogueFiches1niv();
+    CatalogueBuilder builder(module, &niveau, &phasage, &fiches);
+    builder.cataloguePhasage1niv();
+    builder.CatalogueNiveau1niv();
+    builder.CatalogueFiches1niv();
     std::printf("== %d documents\n", documents);
     exercise("Niveau Documentaire", niveau);
     exercise("Phasage", phasage);

@@ -5,6 +5,7 @@
 #include "app/TermsDialog.h"
 #include "app/TextFader.h"
 #include "assistant/AssistantPage.h"
+#include "catalogues/CatalogueBuilder.h"
 #include "catalogues/CatalogueFilter.h"
 #include "catalogues/CatalogueTabs.h"
 #include "catalogues/CatalogueTreeModel.h"
@@ -531,9 +532,10 @@ void TArbre::FormShow()
             return;
         treesBuilt = true;
         try {
-            dmR->cataloguePhasage1niv();
-            dmR->CatalogueNiveau1niv();
-            dmR->CatalogueFiches1niv();
+            CatalogueBuilder builder(*dmR, niveauModel(), phasageModel(), fichesModel());
+            builder.cataloguePhasage1niv();
+            builder.CatalogueNiveau1niv();
+            builder.CatalogueFiches1niv();
         } catch (const DatabaseError &error) {
             treeError = error.text();
         }

@@ -3,7 +3,6 @@
 #include "app/MainWindow.h"
 #include "app/Termination.h"
 #include "app/TermsDialog.h"
-#include "catalogues/CatalogueTreeModel.h"
 #include "data/DataModule.h"
 
 #include <utility>
@@ -47,7 +46,6 @@ void Session::createDataModule(const QString &fileName)
     std::unique_ptr<TdmR> module = m_dmR ? std::move(m_dmR) : std::make_unique<TdmR>();
     // Wired before create(): opening the searchable fields already prepares
     // the criteria input on the hidden main window.
-    module->setCatalogueTrees(m_arbre->niveauModel(), m_arbre->phasageModel(), m_arbre->fichesModel());
     dmR = module.get();
     m_arbre->setDataModule(dmR);
     module->setSelectionChoix([] {

@@ -29,8 +29,9 @@ public:
     Session &operator=(const Session &) = delete;
 
     // Creates the data module on the database file (working directory) with
-    // the main window's trees and criteria input wired in; throws
-    // DatabaseError (also for a file that could not be opened first).
+    // the main window's criteria input wired in (the window builds its trees
+    // from it); throws DatabaseError (also for a file that could not be
+    // opened first).
     void createDataModule(const QString &fileName = QStringLiteral("Referentiel.mdb"));
 
     // Shows the main window maximised (its show handler runs first: terms

@@ -1,8 +1,12 @@
 #include "catalogues/BuildingParts.h"
 
+#include "catalogues/CatalogueBuilder.h"
 #include "catalogues/DocumentCaption.h"
 #include "catalogues/ShownDocuments.h"
 #include "catalogues/TreeSink.h"
+#include "data/Dataset.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -14,45 +18,45 @@ const std::vector<BuildingPart> &buildingParts()
     // test order. "Fondation" without a kind of foundation puts its document
     // under "Infrastructure", not under itself.
     static const std::vector<BuildingPart> parts = {
-        /* 0 */ {u"Reconnaissance de Sol"_s, u"PrSol"_s, &TdmR::NodeSol, -1, 0},
-        /* 1 */ {u"Infrastructure"_s, u"PrInfrastr"_s, &TdmR::NodeInfra, -1, 1},
-        /* 2 */ {u"Fondation"_s, u"PrInfraFondation"_s, &TdmR::NodeIntraFond, 1, 1},
-        /* 3 */ {u"Fondation Profonde"_s, u"PrInfraFondProf"_s, &TdmR::NodeInfraFondProf, 2, 3},
-        /* 4 */ {u"Fondation superficielle"_s, u"PrInfraFondSuper"_s, &TdmR::NodeInfraFondSup, 2, 4},
-        /* 5 */ {u"Sous Sol"_s, u"PrinfraSsol"_s, &TdmR::NodeIntraSol, 1, 5},
-        /* 6 */ {u"Dallage"_s, u"PrinfraDallage"_s, &TdmR::NodeIntraDallage, 1, 6},
-        /* 7 */ {u"Superstructure"_s, u"PrSuperstr"_s, &TdmR::NodeSuper, -1, 7},
-        /* 8 */ {u"Charpente métallique"_s, u"PrSuperStrCM"_s, &TdmR::NodeSuperCM, 7, 8},
-        /* 9 */ {u"Stabilité Générale"_s, u"PrSuperStrCMStGle"_s, &TdmR::NodeSuperCMStGle, 8, 9},
-        /*10 */ {u"Portique auto stable"_s, u"PrSuperStrCMPautoStb"_s, &TdmR::NodeSuperCMPautoStb, 8, 10},
-        /*11 */ {u"Section"_s, u"PrSuperStrCMPautoStbSection"_s, &TdmR::NodeSuperCMPautoStbSec, 10, 11},
-        /*12 */ {u"Poteau"_s, u"PrSuperStrCMPautoStbPoteau"_s, &TdmR::NodeSuperCMPautoStbPoteau, 10, 12},
-        /*13 */ {u"Traverse"_s, u"PrSuperStrCMPautoStbTraverse"_s, &TdmR::NodeSuperCMPautoStbTraverse, 10, 13},
-        /*14 */ {u"Assemblage"_s, u"PrSuperStrCMPautoStbAssemblage"_s, &TdmR::NodeSuperCMPautoStbAssemblage, 10, 14},
-        /*15 */ {u"Palée Triangulée"_s, u"PrSuperStrCMPaleTriang"_s, &TdmR::NodeSuperCMPaleTriang, 8, 15},
-        /*16 */ {u"Section"_s, u"PrSuperStrCMPaleTriangSect"_s, &TdmR::NodeSuperCMPaleTriangSect, 15, 16},
-        /*17 */ {u"Assemblage"_s, u"PrSuperStrCMPaleTriangAssembage"_s, &TdmR::NodeSuperCMPaleTriangAssemblage, 15, 17},
-        /*18 */ {u"Béton armé"_s, u"PrSuperStrBA"_s, &TdmR::NodeSuperBA, 7, 18},
-        /*19 */ {u"Stabilité Générale"_s, u"PrSuperStrBAStGle"_s, &TdmR::NodeSuperBAStGle, 18, 19},
-        /*20 */ {u"Eléments de structure"_s, u"PrSuperStrBAEstr"_s, &TdmR::NodeSuperBAEstr, 18, 20},
-        /*21 */ {u"Voile"_s, u"PrSuperStrBAEstrVoil"_s, &TdmR::NodeSuperBAEstrVoile, 20, 21},
-        /*22 */ {u"Poteau-Poutre"_s, u"PrSuperStrBAEstrPotPout"_s, &TdmR::NodeSuperBAEstrPotPoutre, 20, 22},
-        /*23 */ {u"Plancher"_s, u"PrSuperStrBAEstrPlancher"_s, &TdmR::NodeSuperBAEstrPlancher, 20, 23},
-        /*24 */ {u"Escalier"_s, u"PrSuperStrBAEstrEscalier"_s, &TdmR::NodeSuperBAEstrEscalier, 20, 24},
-        /*25 */ {u"Porte à faux"_s, u"PrSuperStrBAEstrPorteFaux"_s, &TdmR::NodeSuperBAEstrPorteFaux, 20, 25},
-        /*26 */ {u"Acrotère"_s, u"PrSuperStrBAEstrAcrotere"_s, &TdmR::NodeSuperBAEstrAcrotere, 20, 26},
-        /*27 */ {u"Charpente en bois"_s, u"PrSuperStrCB"_s, &TdmR::NodeSuperCB, 7, 27},
-        /*28 */ {u"Mixte"_s, u"PrSuperStrMixte"_s, &TdmR::NodeSuperMixte, 7, 28},
-        /*29 */ {u"Clos et Couvert"_s, u"PrClosCouvert"_s, &TdmR::NodeClosCouvert, -1, 29},
-        /*30 */ {u"Corps d'état Technique et Secondaire"_s, u"PrCET"_s, &TdmR::NodeCET, -1, 30},
-        /*31 */ {u"Etanchéité"_s, u"PrEtancheite"_s, &TdmR::NodeEtanch, -1, 31},
-        /*32 */ {u"Etanchéité Accessible"_s, u"PrEtancheiteAcc"_s, &TdmR::NodeEtanchAcc, 31, 32},
-        /*33 */ {u"Etanchéité Inaccessible"_s, u"PrEtancheiteInacc"_s, &TdmR::NodeEtanchInacc, 31, 33},
-        /*34 */ {u"Etanchéité Terrasse jardin"_s, u"PrEtancheiteJardin"_s, &TdmR::NodeEtanchJardin, 31, 34},
-        /*35 */ {u"Autres ouvrages"_s, u"PrAutOuvrage"_s, &TdmR::NodeAutOuvrage, -1, 35},
-        /*36 */ {u"Mur de soutenement"_s, u"PrAutOuvrageMsout"_s, &TdmR::NodeAutOuvrageMsout, 35, 36},
-        /*37 */ {u"Pylône"_s, u"PrAutOuvragePylone"_s, &TdmR::NodeAutOuvragePylone, 35, 37},
-        /*38 */ {u"Silos"_s, u"PrAutOuvrageSilos"_s, &TdmR::NodeAutOuvrageSilos, 35, 38},
+        /* 0 */ {u"Reconnaissance de Sol"_s, u"PrSol"_s, "NodeSol", -1, 0},
+        /* 1 */ {u"Infrastructure"_s, u"PrInfrastr"_s, "NodeInfra", -1, 1},
+        /* 2 */ {u"Fondation"_s, u"PrInfraFondation"_s, "NodeIntraFond", 1, 1},
+        /* 3 */ {u"Fondation Profonde"_s, u"PrInfraFondProf"_s, "NodeInfraFondProf", 2, 3},
+        /* 4 */ {u"Fondation superficielle"_s, u"PrInfraFondSuper"_s, "NodeInfraFondSup", 2, 4},
+        /* 5 */ {u"Sous Sol"_s, u"PrinfraSsol"_s, "NodeIntraSol", 1, 5},
+        /* 6 */ {u"Dallage"_s, u"PrinfraDallage"_s, "NodeIntraDallage", 1, 6},
+        /* 7 */ {u"Superstructure"_s, u"PrSuperstr"_s, "NodeSuper", -1, 7},
+        /* 8 */ {u"Charpente métallique"_s, u"PrSuperStrCM"_s, "NodeSuperCM", 7, 8},
+        /* 9 */ {u"Stabilité Générale"_s, u"PrSuperStrCMStGle"_s, "NodeSuperCMStGle", 8, 9},
+        /*10 */ {u"Portique auto stable"_s, u"PrSuperStrCMPautoStb"_s, "NodeSuperCMPautoStb", 8, 10},
+        /*11 */ {u"Section"_s, u"PrSuperStrCMPautoStbSection"_s, "NodeSuperCMPautoStbSec", 10, 11},
+        /*12 */ {u"Poteau"_s, u"PrSuperStrCMPautoStbPoteau"_s, "NodeSuperCMPautoStbPoteau", 10, 12},
+        /*13 */ {u"Traverse"_s, u"PrSuperStrCMPautoStbTraverse"_s, "NodeSuperCMPautoStbTraverse", 10, 13},
+        /*14 */ {u"Assemblage"_s, u"PrSuperStrCMPautoStbAssemblage"_s, "NodeSuperCMPautoStbAssemblage", 10, 14},
+        /*15 */ {u"Palée Triangulée"_s, u"PrSuperStrCMPaleTriang"_s, "NodeSuperCMPaleTriang", 8, 15},
+        /*16 */ {u"Section"_s, u"PrSuperStrCMPaleTriangSect"_s, "NodeSuperCMPaleTriangSect", 15, 16},
+        /*17 */ {u"Assemblage"_s, u"PrSuperStrCMPaleTriangAssembage"_s, "NodeSuperCMPaleTriangAssemblage", 15, 17},
+        /*18 */ {u"Béton armé"_s, u"PrSuperStrBA"_s, "NodeSuperBA", 7, 18},
+        /*19 */ {u"Stabilité Générale"_s, u"PrSuperStrBAStGle"_s, "NodeSuperBAStGle", 18, 19},
+        /*20 */ {u"Eléments de structure"_s, u"PrSuperStrBAEstr"_s, "NodeSuperBAEstr", 18, 20},
+        /*21 */ {u"Voile"_s, u"PrSuperStrBAEstrVoil"_s, "NodeSuperBAEstrVoile", 20, 21},
+        /*22 */ {u"Poteau-Poutre"_s, u"PrSuperStrBAEstrPotPout"_s, "NodeSuperBAEstrPotPoutre", 20, 22},
+        /*23 */ {u"Plancher"_s, u"PrSuperStrBAEstrPlancher"_s, "NodeSuperBAEstrPlancher", 20, 23},
+        /*24 */ {u"Escalier"_s, u"PrSuperStrBAEstrEscalier"_s, "NodeSuperBAEstrEscalier", 20, 24},
+        /*25 */ {u"Porte à faux"_s, u"PrSuperStrBAEstrPorteFaux"_s, "NodeSuperBAEstrPorteFaux", 20, 25},
+        /*26 */ {u"Acrotère"_s, u"PrSuperStrBAEstrAcrotere"_s, "NodeSuperBAEstrAcrotere", 20, 26},
+        /*27 */ {u"Charpente en bois"_s, u"PrSuperStrCB"_s, "NodeSuperCB", 7, 27},
+        /*28 */ {u"Mixte"_s, u"PrSuperStrMixte"_s, "NodeSuperMixte", 7, 28},
+        /*29 */ {u"Clos et Couvert"_s, u"PrClosCouvert"_s, "NodeClosCouvert", -1, 29},
+        /*30 */ {u"Corps d'état Technique et Secondaire"_s, u"PrCET"_s, "NodeCET", -1, 30},
+        /*31 */ {u"Etanchéité"_s, u"PrEtancheite"_s, "NodeEtanch", -1, 31},
+        /*32 */ {u"Etanchéité Accessible"_s, u"PrEtancheiteAcc"_s, "NodeEtanchAcc", 31, 32},
+        /*33 */ {u"Etanchéité Inaccessible"_s, u"PrEtancheiteInacc"_s, "NodeEtanchInacc", 31, 33},
+        /*34 */ {u"Etanchéité Terrasse jardin"_s, u"PrEtancheiteJardin"_s, "NodeEtanchJardin", 31, 34},
+        /*35 */ {u"Autres ouvrages"_s, u"PrAutOuvrage"_s, "NodeAutOuvrage", -1, 35},
+        /*36 */ {u"Mur de soutenement"_s, u"PrAutOuvrageMsout"_s, "NodeAutOuvrageMsout", 35, 36},
+        /*37 */ {u"Pylône"_s, u"PrAutOuvragePylone"_s, "NodeAutOuvragePylone", 35, 37},
+        /*38 */ {u"Silos"_s, u"PrAutOuvrageSilos"_s, "NodeAutOuvrageSilos", 35, 38},
     };
     return parts;
 }
@@ -62,8 +66,9 @@ namespace {
 // One run of InsertNiveau over one tree.
 class Placement {
 public:
-    Placement(TdmR &module, Dataset &dataset, TreeNode runParent, TreeSink &tree, ShownDocuments &shown)
-        : m_module(module), m_dataset(dataset), m_runParent(runParent), m_tree(tree), m_shown(shown),
+    Placement(std::vector<TreeNode> &remembered, Dataset &dataset, TreeNode runParent, TreeSink &tree,
+              ShownDocuments &shown)
+        : m_remembered(remembered), m_dataset(dataset), m_runParent(runParent), m_tree(tree), m_shown(shown),
           m_parts(buildingParts()), m_nodes(dataset)
     {
         for (std::size_t i = 0; i < m_parts.size(); ++i) {
@@ -91,7 +96,7 @@ private:
     TreeNode nodeOf(int part)
     {
         const BuildingPart &p = m_parts[std::size_t(part)];
-        TreeNode &remembered = m_module.*(p.remembered);
+        TreeNode &remembered = m_remembered[std::size_t(part)];
         if (remembered == NoNode)
             remembered = m_tree.append(p.parent < 0 ? m_runParent : nodeOf(p.parent), p.label);
         return remembered;
@@ -116,7 +121,7 @@ private:
         return any;
     }
 
-    TdmR &m_module;
+    std::vector<TreeNode> &m_remembered; // by part, the builder's
     Dataset &m_dataset;
     TreeNode m_runParent;
     TreeSink &m_tree;
@@ -130,24 +135,24 @@ private:
 
 } // namespace
 
-void TdmR::reinitialisationNode()
+void CatalogueBuilder::reinitialisationNode()
 {
-    for (const BuildingPart &part : buildingParts())
-        this->*(part.remembered) = NoNode;
+    std::fill(m_nodes.begin(), m_nodes.end(), NoNode);
 }
 
-void TdmR::InsertNiveau(Dataset *dataset, TreeNode MyTreeNode3, TreeSink *TreeViewModel)
+void CatalogueBuilder::InsertNiveau(Dataset *dataset, TreeNode MyTreeNode3, TreeSink *TreeViewModel)
 {
     ShownDocuments shown; // this run's only
     insertNiveau(dataset, MyTreeNode3, TreeViewModel, shown);
 }
 
-void TdmR::insertNiveau(Dataset *dataset, TreeNode MyTreeNode3, TreeSink *TreeViewModel, ShownDocuments &shown)
+void CatalogueBuilder::insertNiveau(Dataset *dataset, TreeNode MyTreeNode3, TreeSink *TreeViewModel,
+                                    ShownDocuments &shown)
 {
     reinitialisationNode();
     if (dataset->eof())
         return;
-    Placement placement(*this, *dataset, MyTreeNode3, *TreeViewModel, shown);
+    Placement placement(m_nodes, *dataset, MyTreeNode3, *TreeViewModel, shown);
     while (!dataset->eof()) {
         placement.placeCurrentRecord();
         dataset->next();

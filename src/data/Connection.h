@@ -78,7 +78,9 @@ public:
     const std::shared_ptr<const StartupCache> &startupCache() const { return m_cache; }
     // After a successful first load the start-up cache is written in the
     // background: the copy and the columns at once, these trees once built.
-    // Nothing when the copy came from the cache. Throws DatabaseError as
+    // When the copy came from the cache, the trees were built again because
+    // the cache's were not usable (other code built them): the cache is
+    // written anew with its copy and these trees. Throws DatabaseError as
     // handle() does when the file is still being read and fails.
     void saveStartupCache(const std::array<QList<QByteArray>, 3> &trees);
     // Waits for that write (the process is about to end); without the trees
@@ -90,6 +92,7 @@ private:
     static QList<QByteArray> lookupIndexes(sqlite3 *db);
     bool findCache(const QString &fileName);
     void startCacheWriter() const;
+    void rewriteCache(const std::array<QList<QByteArray>, 3> &trees);
     void makeCopyReady() const;
     void importFile() const;
     void adoptImport(ImportResult imported) const;

@@ -67,13 +67,40 @@ void Connection::startCacheWriter() const
 
 void Connection::saveStartupCache(const std::array<QList<QByteArray>, 3> &trees)
 {
-    // The file still being read is read to its end first.
-    if (m_pendingImport.valid())
+    // The file still being read is read to its end first; a copy from the
+    // cache is made ready, and the file read after all if it is bad.
+    if (m_pendingImport.valid() || m_cache)
         makeCopyReady();
-    if (!m_cacheWriter.joinable() || m_cacheTreesGiven)
+    if (m_cacheTreesGiven)
+        return;
+    if (m_cache) {
+        rewriteCache(trees);
+        return;
+    }
+    if (!m_cacheWriter.joinable())
         return;
     m_cacheTrees.set_value(trees);
     m_cacheTreesGiven = true;
+}
+
+void Connection::rewriteCache(const std::array<QList<QByteArray>, 3> &trees)
+{
+    // The copy's sections were checked when the copy was taken from them;
+    // the mapping they lie in stays while the writer reads them, even once
+    // the new file has replaced it.
+    const QByteArrayView image = m_cache->section(StartupCache::SqliteImage);
+    const QByteArrayView columns = m_cache->section(StartupCache::Columns);
+    m_cacheTreesGiven = true;
+    if (image.isEmpty() || columns.isEmpty() || m_cacheWriter.joinable())
+        return;
+    m_cacheWriter = std::jthread([fileName = m_fileName, key = m_key, cache = m_cache, image, columns, trees] {
+        StartupCache::Writer writer(fileName, key);
+        writer.add(StartupCache::SqliteImage, {QByteArray::fromRawData(image.data(), image.size())});
+        writer.add(StartupCache::Columns, {QByteArray::fromRawData(columns.data(), columns.size())});
+        for (int i = 0; i < 3; ++i)
+            writer.add(StartupCache::Section(StartupCache::TreeNiveau + i), trees[std::size_t(i)]);
+        writer.finish();
+    });
 }
 
 void Connection::waitForStartupCache()

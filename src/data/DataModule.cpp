@@ -210,11 +210,4 @@ void TdmR::SnomchampsAfterScroll()
         m_selectionChoix();
 }
 
-void TdmR::setCatalogueTrees(CatalogueTreeModel *niveau, CatalogueTreeModel *phasage, CatalogueTreeModel *fiches)
-{
-    m_treeNiveau = niveau;
-    m_treePhasage = phasage;
-    m_treeFiches = fiches;
-}
-
 } // namespace kelvane

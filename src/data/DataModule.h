@@ -3,8 +3,8 @@
 #include "data/Connection.h"
 #include "data/Dataset.h"
 #include "data/DataSource.h"
-#include "data/TreeNode.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -14,11 +14,8 @@
 
 namespace kelvane {
 
-class CatalogueTreeModel;
-class ShownDocuments;
-
-// The data module: the connection, every stored query with its data source
-// and the catalogue builders. One instance, dmR, lives for the whole run.
+// The data module: the connection and every stored query with its data
+// source. One instance, dmR, lives for the whole run.
 class TdmR : public QObject {
     Q_OBJECT
 public:
@@ -29,16 +26,14 @@ public:
     // working directory only), then every dataset in declaration order.
     // Throws DatabaseError with the text to show.
     void create(const QString &fileName = QStringLiteral("Referentiel.mdb"));
-    // Opens the connection alone; true when its start-up cache holds the
-    // three catalogue trees, which the builders then take from it without
-    // reading a dataset or the copy. For a caller that needs the trees and
-    // nothing else; create() may still follow.
-    bool openCachedCatalogues(const QString &fileName = QStringLiteral("Referentiel.mdb"));
     // Opens the connection alone: takes the file's lock and starts reading
     // it, or finds its start-up cache, while the caller goes on; create()
-    // and openCachedCatalogues() do it if it was not done. Throws
-    // DatabaseError when the file cannot be opened.
+    // does it if it was not done. Throws DatabaseError when the file cannot
+    // be opened.
     void openConnection(const QString &fileName = QStringLiteral("Referentiel.mdb"));
+    // The three catalogue trees built on this start, for the start-up cache
+    // (see Connection::saveStartupCache).
+    void saveStartupCache(const std::array<QList<QByteArray>, 3> &trees) { m_connection.saveStartupCache(trees); }
     // Returns once the start-up cache written after the first build is on disk.
     void waitForStartupCache() { m_connection.waitForStartupCache(); }
 
@@ -51,16 +46,6 @@ public:
     // the current searchable field.
     void setSelectionChoix(std::function<void()> selectionChoix) { m_selectionChoix = std::move(selectionChoix); }
     void SnomchampsAfterScroll();
-
-    // The trees the catalogue builders fill.
-    void setCatalogueTrees(CatalogueTreeModel *niveau, CatalogueTreeModel *phasage, CatalogueTreeModel *fiches);
-
-    // Catalogue builders and building-part classification.
-    void cataloguePhasage1niv();
-    void CatalogueNiveau1niv();
-    void CatalogueFiches1niv();
-    void InsertNiveau(Dataset *dataset, TreeNode MyTreeNode3, TreeSink *TreeViewModel);
-    void reinitialisationNode();
 
     // Datasets, in declaration order, each with its data source.
     Dataset *TNatureDoc, *TTypeDoc, *TTypeDocDetail, *Snomchamps, *SQuery, *SChapitres, *SnatureDoc,
@@ -76,41 +61,16 @@ public:
         *DsNtprincipNv1, *DsNtprincipNv2, *DsNtprincipNv3, *DsNtprincipNv4, *DsNTypeDoc, *DsNTypeDocDetail,
         *DsGQuery, *DsSQueryCount, *DsGQueryCount, *DsNtprincipNvX, *DsNtprincipNva, *DsFtprincipe;
 
-    // Category nodes remembered during one run of InsertNiveau.
-    TreeNode NodeSol = NoNode, NodeInfra = NoNode, NodeIntraFond = NoNode, NodeIntraSol = NoNode,
-             NodeIntraDallage = NoNode, NodeInfraFondProf = NoNode, NodeInfraFondSup = NoNode,
-             NodeSuper = NoNode, NodeSuperCM = NoNode, NodeSuperBA = NoNode, NodeSuperCB = NoNode,
-             NodeSuperMixte = NoNode, NodeSuperCMStGle = NoNode, NodeSuperCMPautoStb = NoNode,
-             NodeSuperCMPautoStbSec = NoNode, NodeSuperCMPautoStbPoteau = NoNode,
-             NodeSuperCMPautoStbTraverse = NoNode, NodeSuperCMPautoStbAssemblage = NoNode,
-             NodeSuperCMPaleTriang = NoNode, NodeSuperCMPaleTriangSect = NoNode,
-             NodeSuperCMPaleTriangAssemblage = NoNode, NodeSuperBAStGle = NoNode, NodeSuperBAEstr = NoNode,
-             NodeSuperBAEstrVoile = NoNode, NodeSuperBAEstrPotPoutre = NoNode,
-             NodeSuperBAEstrPlancher = NoNode, NodeSuperBAEstrEscalier = NoNode,
-             NodeSuperBAEstrPorteFaux = NoNode, NodeSuperBAEstrAcrotere = NoNode, NodeClosCouvert = NoNode,
-             NodeEtanch = NoNode, NodeEtanchAcc = NoNode, NodeEtanchInacc = NoNode, NodeAutOuvrage = NoNode,
-             NodeAutOuvrageMsout = NoNode, NodeAutOuvragePylone = NoNode, NodeAutOuvrageSilos = NoNode,
-             NodeCET = NoNode, NodeEtanchJardin = NoNode;
-
 private:
     Dataset *declare(const QString &name, DataSource *&source, const QString &sql);
     // A document list, picked by a flag column (empty: the data sheets).
     Dataset *declareList(const QString &name, DataSource *&source, const QString &flag);
     void presetListSelections(const QList<const Dataset *> &unread);
-    bool showCachedTree(int section, CatalogueTreeModel *tree);
-    // InsertNiveau within the build of a whole tree, which remembers the
-    // documents it already shows.
-    void insertNiveau(Dataset *dataset, TreeNode MyTreeNode3, TreeSink *TreeViewModel, ShownDocuments &shown);
-    void keepBuiltTree(int section, const QList<QByteArray> &parts);
 
     Connection m_connection;
     QList<Dataset *> m_datasets;
     QList<std::pair<Dataset *, QString>> m_listFlags; // each document list and the flag that picks its documents
     std::function<void()> m_selectionChoix;
-    CatalogueTreeModel *m_treeNiveau = nullptr;
-    CatalogueTreeModel *m_treePhasage = nullptr;
-    CatalogueTreeModel *m_treeFiches = nullptr;
-    std::array<QList<QByteArray>, 3> m_builtTrees; // as built on this start, for the start-up cache
 };
 
 // The one data module of the running program (null before it exists).

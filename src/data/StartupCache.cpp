@@ -58,10 +58,11 @@ struct BuildId {
     std::uint32_t size = 0;
 };
 
-// A cache written by other code, whose trees or copy may differ, is never
-// used: the key is a hash of the sources of the data and catalogue code and
-// of the reader, and of the toolchain, the same in every program built
-// with them (kelvane and kelvane-query share their caches).
+// A cache written by other code, whose copy may differ, is never used: the
+// key is a hash of the sources of the data code and of the reader, and of
+// the toolchain, the same in every program built with them (kelvane and
+// kelvane-query share their caches). The catalogue code checks its trees
+// against its own key.
 const BuildId &buildId()
 {
     static const BuildId id = [] {

@@ -15,7 +15,9 @@ namespace kelvane {
 // the file with its tables still empty, their rows as columns and the
 // catalogue trees built from them, kept in the user's cache folder and keyed by the database's absolute path. The file is mapped, not
 // parsed; it is untrusted like the database itself: its header ties it to
-// this build of the code that makes it and to the exact content of the database
+// this build of the code that makes the copy (the data library and the
+// reader; the trees, opaque here, carry the key of the code that built
+// them) and to the exact content of the database
 // (size, modification time, inode, device and a hash of every byte), every
 // section carries its own hash, and any mismatch makes it a miss.
 class StartupCache {

@@ -1,6 +1,7 @@
 // kelvane-query: the reference database without windows. Reads
 // Referentiel.mdb in the working directory (or the folder given with -C),
 // never writes it.
+#include "catalogues/CatalogueBuilder.h"
 #include "catalogues/CatalogueTreeModel.h"
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
@@ -68,15 +69,15 @@ bool enterReference(const QString &argument)
 [[noreturn]] void trees()
 {
     TdmR module;
-    // A start-up cache serves the trees without reading any dataset.
-    if (!module.openCachedCatalogues(DatabaseFile))
-        module.create(DatabaseFile);
     CatalogueTreeModel niveau, phasage, fiches;
-    module.setCatalogueTrees(&niveau, &phasage, &fiches);
+    CatalogueBuilder builder(module, &niveau, &phasage, &fiches);
+    // A start-up cache serves the trees without reading any dataset.
+    if (!builder.openCachedCatalogues(DatabaseFile))
+        module.create(DatabaseFile);
     // Built in start-up order; printed in the order of the catalogue tabs.
-    module.cataloguePhasage1niv();
-    module.CatalogueNiveau1niv();
-    module.CatalogueFiches1niv();
+    builder.cataloguePhasage1niv();
+    builder.CatalogueNiveau1niv();
+    builder.CatalogueFiches1niv();
     const bool written = writeOutline(u"Niveau Documentaire"_s, niveau, stdout)
         && writeOutline(u"Phasage"_s, phasage, stdout) && writeOutline(u"Fiches"_s, fiches, stdout);
     // The cache written after a first read is the one thing that must

@@ -101,7 +101,6 @@ void TestQuickSearchPage::initTestCase()
 
     m_arbre = std::make_unique<TArbre>();
     m_module = std::make_unique<TdmR>();
-    m_module->setCatalogueTrees(m_arbre->niveauModel(), m_arbre->phasageModel(), m_arbre->fichesModel());
     dmR = m_module.get();
     m_arbre->setDataModule(dmR);
     m_module->create();

@@ -1,4 +1,6 @@
 // The three catalogue trees built from fixture databases, compared as text.
+#include "catalogues/BuildingParts.h"
+#include "catalogues/CatalogueBuilder.h"
 #include "catalogues/CatalogueTreeModel.h"
 #include "data/DatabaseError.h"
 #include "data/DataModule.h"
@@ -24,15 +26,26 @@ struct Built {
         if (!db.ok())
             return;
         module.create();
-        module.setCatalogueTrees(&trees.niveau, &trees.phasage, &trees.fiches);
-        module.cataloguePhasage1niv();
-        module.CatalogueNiveau1niv();
-        module.CatalogueFiches1niv();
+        builder.cataloguePhasage1niv();
+        builder.CatalogueNiveau1niv();
+        builder.CatalogueFiches1niv();
     }
     testing::FixtureDatabase db;
     TdmR module;
     Trees trees;
+    CatalogueBuilder builder{module, &trees.niveau, &trees.phasage, &trees.fiches};
 };
+
+// The index of a building part by the design's name for its node.
+std::size_t part(const char *node)
+{
+    const std::vector<BuildingPart> &parts = buildingParts();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (qstrcmp(parts[i].node, node) == 0)
+            return i;
+    }
+    qFatal("no building part %s", node);
+}
 
 QString lines(const QStringList &l)
 {
@@ -130,6 +143,7 @@ void TestCatalogues::workedExampleAndRemembering()
     Built built(ref);
     QVERIFY2(built.db.ok(), qPrintable(built.db.error()));
     TdmR &module = built.module;
+    CatalogueBuilder &builder = built.builder;
     Trees &trees = built.trees;
     QCOMPARE(trees.fiches.outline(), lines({
         u"Infrastructure"_s,
@@ -147,14 +161,22 @@ void TestCatalogues::workedExampleAndRemembering()
     QCOMPARE(trees.fiches.link(trees.fiches.children(infra[0])[0]), u"A"_s);
     QCOMPARE(trees.fiches.link(infra[1]), QString());
     QCOMPARE(trees.fiches.link(infra[0]), QString());
-    QVERIFY(module.NodeInfraFondProf != NoNode);
-    QCOMPARE(trees.fiches.text(module.NodeInfra), u"Infrastructure"_s);
-    module.reinitialisationNode();
-    QCOMPARE(module.NodeInfra, NoNode);
-    // A run over a list at its end adds nothing but still forgets the nodes.
-    module.NodeSol = 3;
-    module.InsertNiveau(module.Ftprincipe, NoNode, &trees.fiches);
-    QCOMPARE(module.NodeSol, NoNode);
+    QVERIFY(builder.rememberedNode(part("NodeInfraFondProf")) != NoNode);
+    QCOMPARE(trees.fiches.text(builder.rememberedNode(part("NodeInfra"))), u"Infrastructure"_s);
+    builder.reinitialisationNode();
+    for (std::size_t i = 0; i < buildingParts().size(); ++i)
+        QCOMPARE(builder.rememberedNode(i), NoNode);
+    // A run over a list at its end adds nothing but still forgets the nodes
+    // of the run before.
+    CatalogueTreeModel scratch;
+    module.Ftprincipe->first();
+    builder.InsertNiveau(module.Ftprincipe, NoNode, &scratch);
+    QCOMPARE(scratch.text(builder.rememberedNode(part("NodeSol"))), u"Reconnaissance de Sol"_s);
+    const int nodes = scratch.nodeCount();
+    QVERIFY(module.Ftprincipe->eof());
+    builder.InsertNiveau(module.Ftprincipe, NoNode, &scratch);
+    QCOMPARE(scratch.nodeCount(), nodes);
+    QCOMPARE(builder.rememberedNode(part("NodeSol")), NoNode);
 }
 
 void TestCatalogues::phaseAndLevelTrees()
@@ -221,12 +243,11 @@ void TestCatalogues::emptyChapterListGivesEmptyTrees()
     ref.documents = {document(u"L"_s, u"Loi"_s, u"D1"_s, {on(u"ConceptionEtudes"), on(u"NiveauDoc1")})};
     Built built(ref);
     QVERIFY2(built.db.ok(), qPrintable(built.db.error()));
-    TdmR &module = built.module;
     Trees &trees = built.trees;
     QCOMPARE(trees.phasage.nodeCount(), 0);
     QCOMPARE(trees.niveau.nodeCount(), 0);
     // A second run does not rewind the chapters: it leaves the tree empty.
-    module.CatalogueNiveau1niv();
+    built.builder.CatalogueNiveau1niv();
     QCOMPARE(trees.niveau.nodeCount(), 0);
 }
 

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void editedDatabase();
     void fullOutputFails();
     void abandonedTemporaryFiles();
+    void treesOfOtherCatalogueCode_data();
+    void treesOfOtherCatalogueCode();
 
 private:
     Run run(const QString &program, const QStringList &args, const QString &cacheHome,
@@ -394,6 +396,63 @@ void TestStartupCache::abandonedTemporaryFiles()
     QVERIFY(files.contains(left.last()));
     QVERIFY(!cacheFile(home).isEmpty());
     QCOMPARE(files.size(), 2); // the running process's file and the new cache
+}
+
+void TestStartupCache::treesOfOtherCatalogueCode_data()
+{
+    QTest::addColumn<QList<int>>("foreign");   // tree sections whose key is made another code's
+    QTest::addColumn<bool>("cachedTreeShown"); // the level tree, altered, is shown from the cache
+    QTest::addColumn<bool>("rewritten");       // the cache is written again as this code first wrote it
+    QTest::newRow("every tree of this code") << QList<int>{} << true << false;
+    QTest::newRow("the level tree of other code") << QList<int>{1} << false << false;
+    // Built again, all three are written with the copy the cache held.
+    QTest::newRow("every tree of other code") << QList<int>{1, 2, 3} << false << true;
+}
+
+void TestStartupCache::treesOfOtherCatalogueCode()
+{
+    // The header's key covers the code that makes the copy; each tree ends
+    // with the key of the catalogue code that built it.
+    constexpr int TreeKeySize = 32;
+    QFETCH(QList<int>, foreign);
+    QFETCH(bool, cachedTreeShown);
+    QFETCH(bool, rewritten);
+    const Run expected = run(m_query, {u"trees"_s}, m_dir.filePath(u"empty"_s));
+    QCOMPARE(expected.exitCode, 0);
+    QVERIFY(!expected.out.contains("#****"));
+    const QString home = warmCache();
+    QVERIFY(!home.isEmpty());
+    QFile file(cacheFile(home));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    file.close();
+    QByteArray bytes = written;
+    // A caption of the level tree altered: shown, it can only come from the cache.
+    const auto sectionAt = [&](int section) { return qsizetype(readU64(bytes, SectionsOffset + 24 * section)); };
+    const auto sectionSize = [&](int section) { return qsizetype(readU64(bytes, SectionsOffset + 24 * section + 8)); };
+    const qsizetype caption = bytes.indexOf("*****", sectionAt(1));
+    QVERIFY(caption > 0 && caption < sectionAt(1) + sectionSize(1) - TreeKeySize);
+    bytes[caption] = '#';
+    for (int section : foreign) {
+        const qsizetype key = sectionAt(section) + sectionSize(section) - TreeKeySize;
+        bytes[key + 5] = char(bytes[key + 5] ^ 0x01);
+    }
+    for (int section = 1; section <= 3; ++section)
+        writeU64(bytes, SectionsOffset + 24 * section + 16,
+                 XXH3_64bits(bytes.constData() + sectionAt(section), std::size_t(sectionSize(section))));
+    resealHeader(bytes);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+
+    // Without the reader: the copy from the cache serves to build the trees again.
+    const Run lone = run(m_loneQuery, {u"trees"_s}, home);
+    QCOMPARE(lone.exitCode, 0);
+    QCOMPARE(lone.out.contains("#****"), cachedTreeShown);
+    if (!cachedTreeShown)
+        QCOMPARE(lone.out, expected.out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), rewritten ? written : bytes);
 }
 
 QTEST_GUILESS_MAIN(TestStartupCache)
