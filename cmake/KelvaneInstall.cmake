@@ -1,7 +1,7 @@
 # Install layout and the Debian package. Everything a user needs is in the
 # component "kelvane": the two programs in bin, their helpers (the reader,
-# the PDF text extractor) in libexec/kelvane (found there from bin, see
-# helperExecutablePath()), the desktop files.
+# the PDF text extractor, the page drawer) in libexec/kelvane (found there
+# from bin, see helperExecutablePath()), the desktop files.
 # The artwork is compiled into the programs.
 include(GNUInstallDirs)
 

@@ -4,9 +4,9 @@
 
 namespace kelvane {
 
-// Path of a helper program (the database reader, the PDF text extractor):
-// beside the running program, as in the build tree; else in
-// ../libexec/kelvane from its folder, as installed under any prefix.
+// Path of a helper program (the database reader, the PDF text extractor,
+// the page drawer): beside the running program, as in the build tree; else
+// in ../libexec/kelvane from its folder, as installed under any prefix.
 QString helperExecutablePath(const QString &name);
 
 } // namespace kelvane
