@@ -19,7 +19,7 @@ bool isWordChar(QChar c)
 
 QString fold(const QString &word)
 {
-    return foldAccentsAndCase(word);
+    return foldForMatching(word);
 }
 
 // Calls found(start, end) for each run of word characters of text; stops
