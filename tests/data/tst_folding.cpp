@@ -1,6 +1,9 @@
 // The one folding every finder compares text with (quick search, text
-// index, catalogue filter, locate box, criteria search).
+// index, catalogue filter, locate box, criteria search), and the same
+// folding as the SQL function of the criteria search.
 #include "data/Folding.h"
+#include "data/Sqlite.h"
+#include "data/UnicodeLike.h"
 
 #include <QtTest>
 
@@ -12,6 +15,8 @@ class TestFolding : public QObject {
 private Q_SLOTS:
     void fold_data();
     void fold();
+    void sqlFold_data();
+    void sqlFold();
 };
 
 void TestFolding::fold_data()
@@ -48,6 +53,49 @@ void TestFolding::fold()
     QCOMPARE(foldForMatching(text), folded);
     // Folding what is folded changes nothing: a folded query meets folded text.
     QCOMPARE(foldForMatching(folded), folded);
+}
+
+void TestFolding::sqlFold_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("folded"); // null: SQL null
+
+    QTest::newRow("null stays null") << QVariant() << QVariant();
+    QTest::newRow("plain") << QVariant(u"beton"_s) << QVariant(u"beton"_s);
+    QTest::newRow("capitals") << QVariant(u"BETON"_s) << QVariant(u"beton"_s);
+    QTest::newRow("accents and ligatures")
+        << QVariant(u"Béton, ŒUVRE, coeﬃcient"_s) << QVariant(u"beton, oeuvre, coefficient"_s);
+    QTest::newRow("number read as text") << QVariant(1992) << QVariant(u"1992"_s);
+    QTest::newRow("empty") << QVariant(u""_s) << QVariant(u""_s);
+}
+
+void TestFolding::sqlFold()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, folded);
+    sqlite3 *raw = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &raw), SQLITE_OK);
+    const SqliteDb db(raw);
+    registerFoldFunction(raw);
+    sqlite3_stmt *rawStatement = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(raw, "SELECT kelvane_fold(?1)", -1, &rawStatement, nullptr), SQLITE_OK);
+    const SqliteStatement statement(rawStatement);
+    if (value.isNull()) {
+        sqlite3_bind_null(rawStatement, 1);
+    } else if (value.typeId() == QMetaType::Int) {
+        sqlite3_bind_int(rawStatement, 1, value.toInt());
+    } else {
+        const QByteArray utf8 = value.toString().toUtf8();
+        sqlite3_bind_text(rawStatement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    QCOMPARE(sqlite3_step(rawStatement), SQLITE_ROW);
+    if (folded.isNull()) {
+        QCOMPARE(sqlite3_column_type(rawStatement, 0), SQLITE_NULL);
+        return;
+    }
+    QCOMPARE(sqlite3_column_type(rawStatement, 0), SQLITE_TEXT);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(rawStatement, 0));
+    QCOMPARE(QString::fromUtf8(text, sqlite3_column_bytes(rawStatement, 0)), folded.toString());
 }
 
 QTEST_GUILESS_MAIN(TestFolding)
