@@ -108,6 +108,7 @@ bool Connection::adopt(SqliteDb db, QByteArrayView columnBytes, std::shared_ptr<
     // Texts of the columns are interned where they lie.
     m_pool->keepAlive(std::move(owner));
     registerUnicodeLike(db.get());
+    registerFoldFunction(db.get());
     m_db = std::move(db);
     return true;
 }

@@ -1,9 +1,13 @@
 #include "data/UnicodeLike.h"
 
+#include "data/Folding.h"
+
 #include <QList>
 #include <QString>
 
 #include <sqlite3.h>
+
+#include <string>
 
 namespace kelvane {
 namespace {
@@ -105,6 +109,41 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     sqlite3_result_int(context, matchFolded(pattern->text, text, escape));
 }
 
+void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *utf8 = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int bytes = sqlite3_value_bytes(argv[0]);
+    if (!utf8) { // out of memory
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    // Called for every row: plain ASCII is lowered here, without decoding,
+    // and copied only when it has capitals.
+    bool upper = false;
+    for (int i = 0; i < bytes; ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x80) {
+            const QByteArray folded = foldForMatching(QString::fromUtf8(utf8, bytes)).toUtf8();
+            sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        upper = upper || (c >= 'A' && c <= 'Z');
+    }
+    if (!upper) {
+        sqlite3_result_text(context, utf8, bytes, SQLITE_TRANSIENT);
+        return;
+    }
+    std::string lowered(utf8, std::size_t(bytes));
+    for (char &c : lowered)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+    sqlite3_result_text(context, lowered.data(), bytes, SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 bool likeMatches(QStringView pattern, QStringView text)
@@ -117,6 +156,12 @@ void registerUnicodeLike(sqlite3 *db)
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr);
+}
+
+void registerFoldFunction(sqlite3 *db)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function(db, "kelvane_fold", 1, flags, nullptr, foldFunction, nullptr, nullptr);
 }
 
 } // namespace kelvane

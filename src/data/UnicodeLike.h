@@ -14,4 +14,9 @@ bool likeMatches(QStringView pattern, QStringView text);
 // Replaces SQLite's like() (2 and 3 arguments) on this connection.
 void registerUnicodeLike(sqlite3 *db);
 
+// Adds kelvane_fold(text) to this connection: text folded by
+// foldForMatching, so that a condition compares as the other finders do
+// (null stays null).
+void registerFoldFunction(sqlite3 *db);
+
 } // namespace kelvane

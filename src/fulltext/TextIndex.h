@@ -23,7 +23,8 @@ struct IndexedFile {
 
 // The words of the PDFs of one reference folder: an SQLite file in the
 // user's cache with one FTS5 row per page (rowid = file id << 16 | page
-// index) and one row per file with the size and date it was read at.
+// index) and one row per file with the size and date it was read at. The
+// pages' words are cut and folded as the quick search's (Words.h).
 //
 // The cache file is ours but is read as untrusted: it is opened in
 // defensive mode, and a file whose application id, version or schema is

@@ -17,15 +17,10 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c.isMark();
 }
 
-QString fold(const QString &word)
-{
-    return foldAccentsAndCase(word);
-}
-
 // Calls found(start, end) for each run of word characters of text; stops
 // when it returns true.
 template<typename Found>
-void forEachWord(const QString &text, Found found)
+bool forEachWord(QStringView text, Found found)
 {
     const qsizetype size = text.size();
     qsizetype i = 0;
@@ -36,20 +31,42 @@ void forEachWord(const QString &text, Found found)
         while (i < size && isWordChar(text.at(i)))
             ++i;
         if (i > start && found(start, i))
-            return;
+            return true;
     }
+    return false;
+}
+
+// Calls found(folded) for each folded word of one word of text, so that a
+// folded word never holds a separator: cutting it again gives it back whole,
+// which the index needs, as it cuts the query words once more.
+template<typename Found>
+bool forEachFoldOf(const QString &word, Found found)
+{
+    QString folded = foldForMatching(word);
+    if (std::all_of(folded.cbegin(), folded.cend(), isWordChar))
+        return !folded.isEmpty() && found(folded);
+    return forEachWord(folded, [&](qsizetype start, qsizetype end) { return found(folded.mid(start, end - start)); });
 }
 
 } // namespace
+
+void forEachFoldedWord(const QString &text,
+                       const std::function<bool(qsizetype start, qsizetype end, const QString &word)> &found)
+{
+    forEachWord(text, [&](qsizetype start, qsizetype end) {
+        return forEachFoldOf(text.mid(start, end - start),
+                             [&](const QString &word) { return found(start, end, word); });
+    });
+}
 
 QStringList foldedWords(const QString &text)
 {
     QStringList words;
     forEachWord(text, [&](qsizetype start, qsizetype end) {
-        QString word = fold(text.mid(start, end - start));
-        if (!word.isEmpty())
-            words.append(std::move(word));
-        return false;
+        return forEachFoldOf(text.mid(start, end - start), [&](const QString &word) {
+            words.append(word);
+            return false;
+        });
     });
     return words;
 }
@@ -73,10 +90,13 @@ QString passageAround(const QString &text, const QStringList &words)
         }
         spans.emplace_back(start, end);
         if (match < 0) {
-            const QString word = fold(text.mid(start, end - start));
-            for (const QString &wanted : words)
-                if (word.startsWith(wanted))
+            forEachFoldOf(text.mid(start, end - start), [&](const QString &word) {
+                const bool begun = std::any_of(words.cbegin(), words.cend(),
+                                               [&word](const QString &wanted) { return word.startsWith(wanted); });
+                if (begun)
                     match = qsizetype(spans.size()) - 1;
+                return begun;
+            });
         }
         return false;
     });

@@ -3,17 +3,27 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Words as the quick search sees them: runs of letters and digits, compared
-// without accents and without regard to case. The text index folds words
-// the same way (unicode61 with diacritics removed).
+// folded (kelvane::foldForMatching: no accents, no capitals, ligatures and
+// other compatibility forms spelt out). The text index cuts and folds the
+// words of the PDFs with these same functions.
 namespace kelvane::fulltext {
 
 // The folded words of text, in order ("Béton armé, NF-P 18" → béton→"beton",
-// "arme", "nf", "p", "18").
+// "arme", "nf", "p", "18"; "coefﬁcient" → "coefficient").
 QStringList foldedWords(const QString &text);
 
 // The folded words of a query, each once, in order; empty for a blank query.
 QStringList queryWords(const QString &query);
+
+// Calls found(start, end, word) for each folded word of text in order, with
+// the span [start, end) of text it comes from, until found returns true.
+// A word whose folding holds a character that is not a letter or a digit
+// ("½" → "1⁄2") gives its pieces, each with the span of the whole.
+void forEachFoldedWord(const QString &text,
+                       const std::function<bool(qsizetype start, qsizetype end, const QString &word)> &found);
 
 // A few words of text around the first word that begins with one of words
 // (folded words), "…" marking cut ends; empty when no word of text does.

@@ -7,7 +7,7 @@ namespace kelvane {
 
 int locateRow(const Dataset &dataset, int field, const QString &text, int from)
 {
-    const QString wanted = foldAccentsAndCase(text);
+    const QString wanted = foldForMatching(text);
     const int count = dataset.recordCount();
     if (wanted.isEmpty() || count == 0 || field < 0 || field >= dataset.fieldCount())
         return -1;
@@ -17,7 +17,7 @@ int locateRow(const Dataset &dataset, int field, const QString &text, int from)
         // Only the value's beginning is folded; the slack covers accents
         // written as separate marks.
         const QString value = dataset.plainStringAt(position, field);
-        if (foldAccentsAndCase(value.left(wanted.size() + 8)).startsWith(wanted))
+        if (foldForMatching(value.left(wanted.size() + 8)).startsWith(wanted))
             return position;
     }
     return -1;

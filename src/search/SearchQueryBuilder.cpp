@@ -1,6 +1,7 @@
 #include "search/SearchQueryBuilder.h"
 
 #include "data/DatabaseError.h"
+#include "data/Folding.h"
 
 #include <algorithm>
 
@@ -57,6 +58,19 @@ int cost(CriterionKind kind)
     return 5;
 }
 
+// A text test: the value folded as the quick search folds its words, so that
+// "beton" finds "Béton" and "oeuvre" finds "œuvre" here too; '%' and '_'
+// stay wildcards, as the users of the criteria have always typed them.
+QString containsPattern(const QString &condition)
+{
+    return foldForMatching(u'%' + condition + u'%');
+}
+
+QString foldedLike(const QString &column, const QString &placeholder)
+{
+    return u"kelvane_fold("_s + column + u") LIKE "_s + placeholder;
+}
+
 } // namespace
 
 YearRange parseYearRange(const QString &condition)
@@ -109,7 +123,7 @@ SearchFilter SearchQueryBuilder::build(const QList<Criterion> &criteria) const
     QStringList disjuncts;
     for (QList<const Criterion *> &run : runs) {
         // Within a run the order does not change what is found; cheap tests
-        // first spare the case-folding LIKE most rows.
+        // first spare the folding LIKE most rows.
         std::stable_sort(run.begin(), run.end(), [](const Criterion *a, const Criterion *b) {
             return cost(kindOf(*a)) < cost(kindOf(*b));
         });
@@ -137,10 +151,10 @@ QString SearchQueryBuilder::condition(const Criterion &c, QVariantList &paramete
         return col + u" >= "_s + from + u" AND "_s + col + u" <= "_s + to;
     }
     case CriterionKind::Title: {
-        const QString pattern = bind(u'%' + c.condition + u'%');
+        const QString pattern = bind(containsPattern(c.condition));
         QStringList tests;
         for (const QString &f : {c.field, u"ComplIntituleDoc"_s, u"MotCles1"_s, u"MotCles2"_s})
-            tests << column(f) + u" LIKE "_s + pattern;
+            tests << foldedLike(column(f), pattern);
         return tests.join(u" OR "_s);
     }
     case CriterionKind::Flag:
@@ -151,7 +165,7 @@ QString SearchQueryBuilder::condition(const Criterion &c, QVariantList &paramete
     case CriterionKind::Containment:
         break;
     }
-    return column(c.field) + u" LIKE "_s + bind(u'%' + c.condition + u'%');
+    return foldedLike(column(c.field), bind(containsPattern(c.condition)));
 }
 
 } // namespace kelvane::search

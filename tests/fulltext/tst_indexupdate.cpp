@@ -1,5 +1,6 @@
 // The text index follows the files: new, changed and removed PDFs, damaged
-// ones, ones without text or without a document, and a bad cache file.
+// ones, ones without text or without a document, a bad cache file and one
+// of the previous format.
 #include "fulltext/IndexUpdate.h"
 #include "fulltext/QuickSearch.h"
 #include "fulltext/TextIndex.h"
@@ -8,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void followsAddedChangedAndRemovedFiles();
     void badCacheIsRebuilt_data();
     void badCacheIsRebuilt();
+    void previousFormatIsRebuilt();
     void stopFlagEndsBetweenFiles();
 
 private:
@@ -184,6 +187,41 @@ void TestIndexUpdate::badCacheIsRebuilt()
     QVERIFY2(summary.error.isEmpty(), qPrintable(summary.error));
     QCOMPARE(summary.read, 1);
     QCOMPARE(codesFound(u"métallique"_s), QStringList{u"a"_s});
+}
+
+void TestIndexUpdate::previousFormatIsRebuilt()
+{
+    // An index as the previous format wrote it (words cut by SQLite's
+    // unicode61, blind to ligatures), holding a.pdf at its current size and
+    // date: only the format tells that it must be read again.
+    const QString typeset = u"Le coeﬃcient de sécurité"_s;
+    QVERIFY(testing::writeTextPdf(doc(u"a.pdf"_s), {typeset}));
+    const QFileInfo pdf(doc(u"a.pdf"_s));
+    QVERIFY(QDir().mkpath(QFileInfo(m_index).absolutePath()));
+    {
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open(m_index.toUtf8().constData(), &raw), SQLITE_OK);
+        const kelvane::SqliteDb db(raw);
+        const QByteArray sql = "PRAGMA application_id = " + QByteArray::number(0x4B4C5654)
+            + "; PRAGMA user_version = 1; "
+              "CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
+              "size INTEGER NOT NULL, modified INTEGER NOT NULL, status INTEGER NOT NULL); "
+              "CREATE VIRTUAL TABLE pages USING fts5(body, "
+              "tokenize = 'unicode61 remove_diacritics 2', prefix = '1 2 3'); "
+              "INSERT INTO files VALUES (1, 'doc/a.pdf', "
+            + QByteArray::number(pdf.size()) + ", " + QByteArray::number(pdf.lastModified().toMSecsSinceEpoch())
+            + ", 0); INSERT INTO pages(rowid, body) VALUES (65536, '" + typeset.toUtf8() + "');";
+        QCOMPARE(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    TextIndex reader;
+    QVERIFY(!reader.openForReading(m_index));
+    QVERIFY(codesFound(u"coefficient"_s).isEmpty());
+
+    const IndexSummary summary = update();
+    QVERIFY2(summary.error.isEmpty(), qPrintable(summary.error));
+    QCOMPARE(summary.read, 1);
+    QCOMPARE(codesFound(u"coefficient"_s), QStringList{u"a"_s});
+    QVERIFY(reader.openForReading(m_index));
 }
 
 void TestIndexUpdate::stopFlagEndsBetweenFiles()

@@ -18,6 +18,8 @@ class TestQuickSearch : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void words_data();
+    void words();
     void rule_data();
     void rule();
     void extractShowsTheMatch();
@@ -41,6 +43,7 @@ void TestQuickSearch::initTestCase()
         {u"D2"_s, u"DTU 20.1"_s, u"MAÇONNERIE"_s, u"Ouvrages en petits éléments"_s, u"brique;parpaing"_s, {}, {}},
         {u"D3"_s, u"DTU 31.1"_s, u"Charpente bois"_s, {}, {}, u"Ossature"_s, u"sous\\d3"_s},
         {u"D4"_s, u"Guide"_s, u"Mémento"_s, {}, {}, {}, u"../d1"_s},
+        {u"D5"_s, u"FD P 18-011"_s, u"Œil-de-bœuf et lucarnes"_s, {}, {}, {}, u"d5"_s},
     };
     QVERIFY(QDir(m_folder.path()).mkpath(u"doc/sous"_s));
     QVERIFY(testing::writeTextPdf(m_folder.filePath(u"doc/d1.pdf"_s),
@@ -48,6 +51,10 @@ void TestQuickSearch::initTestCase()
                                    u"Ferraillage précontraint, l'acier."_s}));
     QVERIFY(testing::writeTextPdf(m_folder.filePath(u"doc/sous/d3.pdf"_s),
                                   {u"Assemblages par tenons."_s, u"Le béton de propreté sous les poteaux."_s}));
+    // Ligature characters, as typeset PDFs hold them: the extracted text
+    // keeps them (checked below), the words must still be found.
+    const QString typeset = u"Le coeﬃcient de certiﬁcation, la ﬂexion, l'eﬀort et la mise en œuvre : 3 m²."_s;
+    QVERIFY(testing::writeTextPdf(m_folder.filePath(u"doc/d5.pdf"_s), {u"Sommaire"_s, typeset}));
     m_index = TextIndex::pathFor(m_folder.path());
     QVERIFY(m_index.startsWith(m_cache.path() + u"/kelvane/"_s));
     QStringList links;
@@ -55,8 +62,38 @@ void TestQuickSearch::initTestCase()
         links.append(document.link);
     const IndexSummary summary = updateIndex(m_folder.path(), links, m_index);
     QVERIFY2(summary.error.isEmpty(), qPrintable(summary.error));
-    QCOMPARE(summary.files, 2); // D2 has no link, D4's link leaves doc
-    QCOMPARE(summary.read, 2);
+    QCOMPARE(summary.files, 3); // D2 has no link, D4's link leaves doc
+    QCOMPARE(summary.read, 3);
+    TextIndex index;
+    QVERIFY(index.openForReading(m_index));
+    const QString extracted = index.pageText(index.fileIds().value(u"doc/d5.pdf"_s, -1), 2);
+    for (const char16_t ligature : {u'ﬁ', u'ﬂ', u'ﬀ', u'ﬃ', u'œ'})
+        QVERIFY2(extracted.contains(QChar(ligature)), qPrintable(extracted));
+}
+
+void TestQuickSearch::words_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("words");
+
+    QTest::newRow("accents, capitals, punctuation")
+        << u"Béton ARMÉ, NF-P 18"_s << QStringList{u"beton"_s, u"arme"_s, u"nf"_s, u"p"_s, u"18"_s};
+    QTest::newRow("ligatures") << u"coeﬃcient ﬂexion"_s << QStringList{u"coefficient"_s, u"flexion"_s};
+    QTest::newRow("oe and ae") << u"Œuvre, vitæ"_s << QStringList{u"oeuvre"_s, u"vitae"_s};
+    QTest::newRow("superscript") << u"3 m²"_s << QStringList{u"3"_s, u"m2"_s};
+    QTest::newRow("full-width") << u"ＮＦ ＥＮ"_s << QStringList{u"nf"_s, u"en"_s};
+    // A fraction folds to digits around a slash: its pieces are words.
+    QTest::newRow("folded to pieces") << u"pente ½"_s << QStringList{u"pente"_s, u"1"_s, u"2"_s};
+}
+
+void TestQuickSearch::words()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, words);
+    QCOMPARE(foldedWords(text), words);
+    // The index cuts a query word again: it must come back whole.
+    for (const QString &word : std::as_const(words))
+        QCOMPARE(foldedWords(word), QStringList{word});
 }
 
 void TestQuickSearch::rule_data()
@@ -87,6 +124,15 @@ void TestQuickSearch::rule_data()
     QTest::newRow("empty query") << QString() << QString();
     QTest::newRow("blank query") << u"   "_s << QString();
     QTest::newRow("only punctuation") << u" ;-, "_s << QString();
+    QTest::newRow("ligature ffi in the PDF") << u"coefficient"_s << u"D5@2"_s;
+    QTest::newRow("ligature fi in the PDF") << u"certification"_s << u"D5@2"_s;
+    QTest::newRow("ligature fl in the PDF") << u"flexion"_s << u"D5@2"_s;
+    QTest::newRow("ligature ff in the PDF") << u"effort"_s << u"D5@2"_s;
+    QTest::newRow("oe for œ in the PDF") << u"mise en oeuvre"_s << u"D5@2"_s;
+    QTest::newRow("ligature typed, ligature in the PDF") << u"coeﬃ"_s << u"D5@2"_s;
+    QTest::newRow("superscript in the PDF") << u"m2"_s << u"D5@2"_s;
+    QTest::newRow("oe for œ in the title") << u"oeil boeuf"_s << u"D5@0"_s;
+    QTest::newRow("full-width typed") << u"ＮＦ ＥＮ"_s << u"D1@0"_s;
     QTest::newRow("link leaving doc is never read") << u"mémento ferraillage"_s << QString();
 }
 
@@ -127,6 +173,10 @@ void TestQuickSearch::passage_data()
     QTest::newRow("first of the words, accents ignored") << u"Un mur. Un PLÂTRE puis un mur."_s
                                                          << u"platre mur"_s << u"Un mur. Un PLÂTRE puis un mur."_s;
     QTest::newRow("inside a word is not a match") << u"Le terrain"_s << u"rain"_s << QString();
+    QTest::newRow("ligature in the text") << u"Le coeﬃcient de sécurité"_s << u"coefficient"_s
+                                          << u"Le coeﬃcient de sécurité"_s;
+    QTest::newRow("a word folded to pieces") << u"Une pente de ½ au plus."_s << u"2"_s
+                                             << u"Une pente de ½ au plus."_s;
 }
 
 void TestQuickSearch::passage()

@@ -527,6 +527,7 @@ void TestPersoDBGrid::locate_data()
     QTest::newRow("enter after the last starts again") << int(Title) << u"a"_s << 2 << 0;
     QTest::newRow("accents ignored") << int(Type) << u"arretes"_s << 0 << 4;
     QTest::newRow("ligature typed as is") << int(Title) << u"œuv"_s << 0 << 3;
+    QTest::newRow("ligature typed as two letters") << int(Title) << u"OEUV"_s << 0 << 3;
     QTest::newRow("inside a word is not a beginning") << int(Title) << u"inc"_s << 0 << 2;
     QTest::newRow("no row: the current one stays") << int(Title) << u"q"_s << 0 << 2;
 }

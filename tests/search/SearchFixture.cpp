@@ -55,8 +55,11 @@ fixtures::Referentiel referentiel()
     QVariantMap d4 = doc(4, u"ISO 9001"_s, u"Qualité 100% garantie"_s, 2018, u"3"_s);
     d4.insert(u"Livraison"_s, true);
     QVariantMap d5 = doc(5, u"Vrai REC_01"_s, u"Recommandation"_s, 2000, u"21"_s);
+    // Written as typography writes them: "Œ" and a ligature, found as typed.
+    d5.insert(u"MotCles1"_s, u"Façade, ÉTANCHÉITÉ, coeﬃcients"_s);
     QVariantMap d6 = doc(6, u"L'habitat"_s, {}, {}, {});
     QVariantMap d7 = doc(7, u"REC-01"_s, u"Tome 1000"_s, 2005, u"10"_s);
+    d7.insert(u"ComplIntituleDoc"_s, u"Mise en Œuvre"_s);
     ref.documents = {d1, d2, d3, d4, d5, d6, d7};
     return ref;
 }

@@ -6,8 +6,8 @@
 
 // The one small database of the search tests: a few documents chosen so
 // that each kind of criterion, each link and each matching rule (case,
-// wildcards, apostrophes, exact codes, nulls) tells a right answer from a
-// wrong one.
+// accents, ligatures, wildcards, apostrophes, exact codes, nulls) tells a
+// right answer from a wrong one.
 namespace searchfixture {
 
 fixtures::Referentiel referentiel();

@@ -67,6 +67,9 @@ void TestSearchCommand::search_data()
     QTest::newRow("list code exact") << QByteArray("\tNatureDoc\t1\n") << QStringList{u"D01"_s} << QString();
     QTest::newRow("title, accents folded") << u"\tIntituléDoc\tÉLEVÉE\n"_s.toUtf8() << QStringList{u"D03"_s}
                                            << QString();
+    QTest::newRow("title typed without accents") << u"\tIntituléDoc\tbeton\n"_s.toUtf8()
+                                                 << QStringList{u"D01"_s, u"D03"_s} << QString();
+    QTest::newRow("oe typed for œ") << u"\tIntituléDoc\toeuvre\n"_s.toUtf8() << QStringList{u"D07"_s} << QString();
     QTest::newRow("years ET text") << u"ET\tAnnéeEdition\tEntre: 1990 et 2017\nET\tRéfdoc\tna\n"_s.toUtf8()
                                    << QStringList{u"D02"_s} << QString();
     QTest::newRow("unknown field") << QByteArray("\tInconnu\tx\n") << QStringList{}

@@ -88,6 +88,7 @@ void TestSearchQuery::finds_data()
     auto years = [](const QString &text) { return crit({}, u"AnnéeEdition"_s, text, u"dat"_s); };
     auto title = [](const QString &text) { return crit({}, u"IntituléDoc"_s, text, u"txt"_s); };
     auto ref = [](const QString &text) { return crit({}, u"Réfdoc"_s, text, u"txt"_s); };
+    auto keywords = [](const QString &text) { return crit({}, u"MotCles1"_s, text, u"txt"_s); };
     const QStringList all = {u"D01"_s, u"D02"_s, u"D03"_s, u"D04"_s, u"D05"_s, u"D06"_s, u"D07"_s};
 
     QTest::newRow("no criteria") << QList<Criterion>{} << all;
@@ -97,6 +98,15 @@ void TestSearchQuery::finds_data()
     QTest::newRow("years short") << QList{years(u"Entre: 199 et 1989"_s)} << QStringList{u"D03"_s};
     QTest::newRow("title in MotCles2, accents folded") << QList{title(u"élevée"_s)} << QStringList{u"D03"_s};
     QTest::newRow("title in complement") << QList{title(u"SPÉCIF"_s)} << QStringList{u"D03"_s};
+    QTest::newRow("title without accents") << QList{title(u"beton"_s)} << QStringList{u"D01"_s, u"D03"_s};
+    QTest::newRow("title in capitals without accents") << QList{title(u"BETON"_s)}
+                                                       << QStringList{u"D01"_s, u"D03"_s};
+    QTest::newRow("oe finds œ") << QList{title(u"mise en oeuvre"_s)} << QStringList{u"D07"_s};
+    QTest::newRow("œ finds Œ") << QList{title(u"œuvre"_s)} << QStringList{u"D07"_s};
+    QTest::newRow("title keyword holding a ligature") << QList{title(u"coefficient"_s)} << QStringList{u"D05"_s};
+    QTest::newRow("text without accents") << QList{keywords(u"etancheite"_s)} << QStringList{u"D05"_s};
+    QTest::newRow("text holding a ligature") << QList{keywords(u"COEFFICIENTS"_s)} << QStringList{u"D05"_s};
+    QTest::newRow("wildcard between folded words") << QList{keywords(u"facade%coef"_s)} << QStringList{u"D05"_s};
     QTest::newRow("title with apostrophe") << QList{title(u"l'art"_s)} << QStringList{u"D01"_s};
     QTest::newRow("text with apostrophe") << QList{ref(u"l'HAB"_s)} << QStringList{u"D06"_s};
     QTest::newRow("flag") << QList{Delivery} << QStringList{u"D01"_s, u"D04"_s};

@@ -17,8 +17,12 @@ const QStringList Columns = {u"CodeDoc"_s,   u"AnnéeEdition"_s, u"IntituléDoc"
                              u"MotCles1"_s,  u"MotCles2"_s,     u"Réfdoc"_s,      u"NatureDoc"_s,
                              u"TypeDoc"_s,   u"TypeDocDétail"_s, u"fiches"_s,     u"Livraison"_s};
 
-const QString Title = u"(RTableprincip.IntituléDoc LIKE ?1 OR RTableprincip.ComplIntituleDoc LIKE ?1 "
-                      "OR RTableprincip.MotCles1 LIKE ?1 OR RTableprincip.MotCles2 LIKE ?1)"_s;
+// Text tests compare the column folded as the value is.
+const QString Title = u"(kelvane_fold(RTableprincip.IntituléDoc) LIKE ?1 "
+                      "OR kelvane_fold(RTableprincip.ComplIntituleDoc) LIKE ?1 "
+                      "OR kelvane_fold(RTableprincip.MotCles1) LIKE ?1 "
+                      "OR kelvane_fold(RTableprincip.MotCles2) LIKE ?1)"_s;
+const QString Reference = u"(kelvane_fold(RTableprincip.Réfdoc) LIKE ?1)"_s;
 
 Criterion crit(const QString &link, const QString &field, const QString &condition, const QString &kind)
 {
@@ -54,17 +58,23 @@ void TestSearchQueryBuilder::oneCriterion_data()
         << crit({}, u"IntituléDoc"_s, u"l'eau"_s, u"txt"_s) << Title << QVariantList{u"%l'eau%"_s};
     QTest::newRow("flag binds nothing") << crit({}, u"fiches"_s, u"Vrai"_s, u"bit"_s)
                                         << u"(RTableprincip.fiches = true)"_s << QVariantList{};
-    QTest::newRow("text Vrai is a text") << crit({}, u"Réfdoc"_s, u"Vrai"_s, u"txt"_s)
-                                         << u"(RTableprincip.Réfdoc LIKE ?1)"_s << QVariantList{u"%Vrai%"_s};
-    QTest::newRow("wildcards kept") << crit({}, u"Réfdoc"_s, u"a%b_c"_s, u"txt"_s)
-                                    << u"(RTableprincip.Réfdoc LIKE ?1)"_s << QVariantList{u"%a%b_c%"_s};
+    QTest::newRow("title value folded") << crit({}, u"IntituléDoc"_s, u"Mise en ŒUVRE du Béton"_s, u"txt"_s)
+                                        << Title << QVariantList{u"%mise en oeuvre du beton%"_s};
+    QTest::newRow("text Vrai is a text") << crit({}, u"Réfdoc"_s, u"Vrai"_s, u"txt"_s) << Reference
+                                         << QVariantList{u"%vrai%"_s};
+    QTest::newRow("text value folded") << crit({}, u"Réfdoc"_s, u"ＮＦ coeﬃcient"_s, u"txt"_s) << Reference
+                                       << QVariantList{u"%nf coefficient%"_s};
+    QTest::newRow("wildcards kept") << crit({}, u"Réfdoc"_s, u"a%b_c"_s, u"txt"_s) << Reference
+                                    << QVariantList{u"%a%b_c%"_s};
     QTest::newRow("list code exact") << crit({}, u"TypeDocDétail"_s, u"1"_s, u"typ"_s)
                                      << u"(RTableprincip.TypeDocDétail = ?1)"_s << QVariantList{u"1"_s};
+    QTest::newRow("list code kept as written") << crit({}, u"TypeDoc"_s, u"T1"_s, u"typ"_s)
+                                               << u"(RTableprincip.TypeDoc = ?1)"_s << QVariantList{u"T1"_s};
     QTest::newRow("column spelled as in the file")
         << crit({}, u"livraison"_s, u"Vrai"_s, u"bit"_s) << u"(RTableprincip.Livraison = true)"_s << QVariantList{};
     QTest::newRow("injection stays a value")
-        << crit({}, u"Réfdoc"_s, u"x') OR 1=1 --"_s, u"txt"_s) << u"(RTableprincip.Réfdoc LIKE ?1)"_s
-        << QVariantList{u"%x') OR 1=1 --%"_s};
+        << crit({}, u"Réfdoc"_s, u"x') OR 1=1 --"_s, u"txt"_s) << Reference
+        << QVariantList{u"%x') or 1=1 --%"_s};
 }
 
 void TestSearchQueryBuilder::oneCriterion()
@@ -87,18 +97,18 @@ void TestSearchQueryBuilder::links_data()
     const Criterion b = crit(u"ET"_s, u"fiches"_s, u"Vrai"_s, u"bit"_s);
     const Criterion c = crit(u"OU"_s, u"NatureDoc"_s, u"3"_s, u"typ"_s);
     QTest::newRow("A ET B OU C") << QList{a, b, c}
-                                 << u"(RTableprincip.fiches = true) AND (RTableprincip.Réfdoc LIKE ?1) "
+                                 << u"(RTableprincip.fiches = true) AND (kelvane_fold(RTableprincip.Réfdoc) LIKE ?1) "
                                     "OR (RTableprincip.NatureDoc = ?2)"_s
-                                 << QVariantList{u"%A%"_s, u"3"_s};
+                                 << QVariantList{u"%a%"_s, u"3"_s};
     Criterion bOr = b, cAnd = c;
     bOr.link = u"OU"_s;
     cAnd.link = u"ET"_s;
     QTest::newRow("A OU B ET C") << QList{a, bOr, cAnd}
-                                 << u"(RTableprincip.Réfdoc LIKE ?1) OR (RTableprincip.fiches = true) "
+                                 << u"(kelvane_fold(RTableprincip.Réfdoc) LIKE ?1) OR (RTableprincip.fiches = true) "
                                     "AND (RTableprincip.NatureDoc = ?2)"_s
-                                 << QVariantList{u"%A%"_s, u"3"_s};
+                                 << QVariantList{u"%a%"_s, u"3"_s};
     QTest::newRow("first link ignored") << QList{crit(u"OU"_s, u"Réfdoc"_s, u"A"_s, u"txt"_s)}
-                                        << u"(RTableprincip.Réfdoc LIKE ?1)"_s << QVariantList{u"%A%"_s};
+                                        << Reference << QVariantList{u"%a%"_s};
     // Within a run: flags, codes, years, texts, titles; numbered as written.
     QTest::newRow("cheap tests first")
         << QList{crit({}, u"IntituléDoc"_s, u"t"_s, u"txt"_s),

@@ -1,0 +1,102 @@
+// The one folding every finder compares text with (quick search, text
+// index, catalogue filter, locate box, criteria search), and the same
+// folding as the SQL function of the criteria search.
+#include "data/Folding.h"
+#include "data/Sqlite.h"
+#include "data/UnicodeLike.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace kelvane;
+
+class TestFolding : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void fold_data();
+    void fold();
+    void sqlFold_data();
+    void sqlFold();
+};
+
+void TestFolding::fold_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("folded");
+
+    QTest::newRow("ligature fi") << u"certiﬁcation"_s << u"certification"_s;
+    QTest::newRow("ligature fl") << u"ﬂexion"_s << u"flexion"_s;
+    QTest::newRow("ligature ff") << u"eﬀort"_s << u"effort"_s;
+    QTest::newRow("ligature ffi") << u"coeﬃcient"_s << u"coefficient"_s;
+    QTest::newRow("ligature ffl") << u"souﬄerie"_s << u"soufflerie"_s;
+    QTest::newRow("oe") << u"mise en œuvre"_s << u"mise en oeuvre"_s;
+    QTest::newRow("OE") << u"ŒUVRE"_s << u"oeuvre"_s;
+    QTest::newRow("ae") << u"curriculum vitæ"_s << u"curriculum vitae"_s;
+    QTest::newRow("AE") << u"ÆRATION"_s << u"aeration"_s;
+    QTest::newRow("sharp s") << u"Straße"_s << u"strasse"_s;
+    QTest::newRow("capital sharp s") << u"STRAẞE"_s << u"strasse"_s;
+    QTest::newRow("superscript") << u"m² et m³"_s << u"m2 et m3"_s;
+    QTest::newRow("full-width") << u"ＮＦ ＥＮ"_s << u"nf en"_s;
+    QTest::newRow("accents") << u"élevée à l'été"_s << u"elevee a l'ete"_s;
+    QTest::newRow("accent as a separate mark") << u"be\u0301ton"_s << u"beton"_s;
+    QTest::newRow("accented capitals") << u"ÉLEVÉE ÇA"_s << u"elevee ca"_s;
+    QTest::newRow("ascii capitals") << u"Béton ARMÉ NF-P 18"_s << u"beton arme nf-p 18"_s;
+    QTest::newRow("plain capitals") << u"DTU 20.1"_s << u"dtu 20.1"_s;
+    QTest::newRow("already folded") << u"coefficient d'efficacite"_s << u"coefficient d'efficacite"_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestFolding::fold()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, folded);
+    QCOMPARE(foldForMatching(text), folded);
+    // Folding what is folded changes nothing: a folded query meets folded text.
+    QCOMPARE(foldForMatching(folded), folded);
+}
+
+void TestFolding::sqlFold_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("folded"); // null: SQL null
+
+    QTest::newRow("null stays null") << QVariant() << QVariant();
+    QTest::newRow("plain") << QVariant(u"beton"_s) << QVariant(u"beton"_s);
+    QTest::newRow("capitals") << QVariant(u"BETON"_s) << QVariant(u"beton"_s);
+    QTest::newRow("accents and ligatures")
+        << QVariant(u"Béton, ŒUVRE, coeﬃcient"_s) << QVariant(u"beton, oeuvre, coefficient"_s);
+    QTest::newRow("number read as text") << QVariant(1992) << QVariant(u"1992"_s);
+    QTest::newRow("empty") << QVariant(u""_s) << QVariant(u""_s);
+}
+
+void TestFolding::sqlFold()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, folded);
+    sqlite3 *raw = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &raw), SQLITE_OK);
+    const SqliteDb db(raw);
+    registerFoldFunction(raw);
+    sqlite3_stmt *rawStatement = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(raw, "SELECT kelvane_fold(?1)", -1, &rawStatement, nullptr), SQLITE_OK);
+    const SqliteStatement statement(rawStatement);
+    if (value.isNull()) {
+        sqlite3_bind_null(rawStatement, 1);
+    } else if (value.typeId() == QMetaType::Int) {
+        sqlite3_bind_int(rawStatement, 1, value.toInt());
+    } else {
+        const QByteArray utf8 = value.toString().toUtf8();
+        sqlite3_bind_text(rawStatement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    QCOMPARE(sqlite3_step(rawStatement), SQLITE_ROW);
+    if (folded.isNull()) {
+        QCOMPARE(sqlite3_column_type(rawStatement, 0), SQLITE_NULL);
+        return;
+    }
+    QCOMPARE(sqlite3_column_type(rawStatement, 0), SQLITE_TEXT);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(rawStatement, 0));
+    QCOMPARE(QString::fromUtf8(text, sqlite3_column_bytes(rawStatement, 0)), folded.toString());
+}
+
+QTEST_GUILESS_MAIN(TestFolding)
+#include "tst_folding.moc"
