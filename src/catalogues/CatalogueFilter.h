@@ -9,8 +9,9 @@ class QTreeView;
 namespace kelvane {
 
 // Keeps the nodes of a catalogue whose caption matches the filter, with
-// their ancestors: a caption matches when every word of the filter, accents
-// and case ignored, begins one of its words (the quick search's rule).
+// their ancestors: a caption matches when every word of the filter, folded
+// as the quick search folds (accents, case, ligatures), begins one of its
+// words (the quick search's rule).
 class CatalogueFilter : public QSortFilterProxyModel {
     Q_OBJECT
 public:

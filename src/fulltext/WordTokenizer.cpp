@@ -1,0 +1,98 @@
+#include "fulltext/WordTokenizer.h"
+
+#include "fulltext/Words.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace kelvane::fulltext {
+namespace {
+
+// The part of SQLite's fts5.h (public domain) that a tokenizer needs;
+// Debian's libsqlite3-dev does not install that header.
+struct Fts5Tokenizer;
+using TokenCallback = int (*)(void *context, int flags, const char *token, int tokenBytes, int start, int end);
+struct fts5_tokenizer {
+    int (*xCreate)(void *, const char **arguments, int argumentCount, Fts5Tokenizer **tokenizer);
+    void (*xDelete)(Fts5Tokenizer *);
+    int (*xTokenize)(Fts5Tokenizer *, void *context, int flags, const char *text, int bytes, TokenCallback token);
+};
+struct fts5_api {
+    int iVersion;
+    int (*xCreateTokenizer)(fts5_api *, const char *name, void *context, fts5_tokenizer *tokenizer,
+                            void (*destroy)(void *));
+    // (further members not used)
+};
+
+int createWordTokenizer(void *, const char **, int argumentCount, Fts5Tokenizer **tokenizer)
+{
+    // It takes no options: a schema that gives some is not ours.
+    if (argumentCount != 0)
+        return SQLITE_ERROR;
+    static char stateless;
+    *tokenizer = reinterpret_cast<Fts5Tokenizer *>(&stateless);
+    return SQLITE_OK;
+}
+
+void deleteWordTokenizer(Fts5Tokenizer *) {}
+
+// The UTF-8 length of UTF-16 text (which came from UTF-8: no lone surrogates).
+int utf8Length(QStringView text)
+{
+    int bytes = 0;
+    for (const QChar c : text)
+        bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : c.isSurrogate() ? 2 : 3;
+    return bytes;
+}
+
+// The pages' words, cut and folded as the quick search cuts and folds its
+// query (the query's words are cut again here, and come out unchanged).
+int tokenizeWords(Fts5Tokenizer *, void *context, int, const char *utf8, int bytes, TokenCallback token)
+{
+    if (bytes <= 0)
+        return SQLITE_OK;
+    const QString text = QString::fromUtf8(utf8, bytes);
+    // Byte offsets, counted along as the words come in order.
+    qsizetype counted = 0;
+    int countedBytes = 0;
+    auto byteOffset = [&](qsizetype position) {
+        countedBytes += utf8Length(QStringView(text).sliced(counted, position - counted));
+        counted = position;
+        return std::min(countedBytes, bytes);
+    };
+    int rc = SQLITE_OK;
+    qsizetype spanStart = -1;
+    int from = 0;
+    int to = 0;
+    forEachFoldedWord(text, [&](qsizetype start, qsizetype end, const QString &word) {
+        if (start != spanStart) { // the pieces of one word share its span
+            spanStart = start;
+            from = byteOffset(start);
+            to = byteOffset(end);
+        }
+        const QByteArray folded = word.toUtf8();
+        rc = token(context, 0, folded.constData(), int(folded.size()), from, to);
+        return rc != SQLITE_OK;
+    });
+    return rc;
+}
+
+} // namespace
+
+bool registerWordTokenizer(sqlite3 *db)
+{
+    fts5_api *api = nullptr;
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &raw, nullptr) != SQLITE_OK)
+        return false;
+    const SqliteStatement statement(raw);
+    sqlite3_bind_pointer(statement.get(), 1, static_cast<void *>(&api), "fts5_api_ptr", nullptr);
+    sqlite3_step(statement.get());
+    if (!api || api->iVersion < 2)
+        return false;
+    static fts5_tokenizer tokenizer{createWordTokenizer, deleteWordTokenizer, tokenizeWords};
+    return api->xCreateTokenizer(api, "kelvane_words", nullptr, &tokenizer, nullptr) == SQLITE_OK;
+}
+
+} // namespace kelvane::fulltext
