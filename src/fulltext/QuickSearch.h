@@ -22,10 +22,11 @@ struct QuickHit {
 };
 
 // The quick search: a document matches when every word of the query,
-// accents and case ignored, begins a word of its title, title complement,
-// reference, keywords or the text of its PDF. Words found in the title or
-// the reference count most, then those in the other fields, then those only
-// in the text; equal scores keep the documents' order.
+// folded as every finder folds (accents, case, ligatures, œ), begins a word
+// of its title, title complement, reference, keywords or the text of its
+// PDF. Words found in the title or the reference count most, then those in
+// the other fields, then those only in the text; equal scores keep the
+// documents' order.
 //
 // The documents' fields are searched in memory from the start; the text
 // only once the index at indexPath holds it (it is looked at again at each
