@@ -72,6 +72,27 @@ bool enterReferenceFolder(const QStringList &arguments)
     return error.isEmpty();
 }
 
+bool asksForHelpOrVersion(const QStringList &arguments)
+{
+    for (const QString &argument : arguments.sliced(qMin<qsizetype>(1, arguments.size()))) {
+        if (argument == u"--"_s)
+            break; // what follows is an argument, whatever it looks like
+        if (argument == u"-h"_s || argument == u"--help"_s || argument == u"-v"_s || argument == u"--version"_s)
+            return true;
+    }
+    return false;
+}
+
+int answerHelpOrVersion(const QStringList &arguments)
+{
+    // --help and --version end the program within the parse.
+    const Arguments given = parseArguments(arguments);
+    if (given.error.isEmpty())
+        return 0;
+    printError(given.error);
+    return 1;
+}
+
 void showStartupError(const QString &text)
 {
     printError(text);

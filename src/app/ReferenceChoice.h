@@ -13,6 +13,13 @@ namespace kelvane {
 // (a usage error or an argument that names no reference; already reported).
 bool enterReferenceFolder(const QStringList &arguments);
 
+// True when the command line asks for --help or --version (or -h, -v),
+// which are answered on standard output without the window system.
+bool asksForHelpOrVersion(const QStringList &arguments);
+// Answers such a command line: prints the help or the version and ends the
+// program; a usage error goes to standard error, and 1 is returned.
+int answerHelpOrVersion(const QStringList &arguments);
+
 // A start-up error: on standard error for a terminal, in a message box for a
 // menu launch.
 void showStartupError(const QString &text);

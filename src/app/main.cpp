@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +18,16 @@ int main(int argc, char *argv[])
 {
     // Before anything is allocated in earnest.
     kelvane::platform::reserveLargeHeap(std::size_t(256) << 20);
+    // --help and --version answer on the terminal: they must work where
+    // there is no display, which a widget application cannot start without.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (kelvane::asksForHelpOrVersion(arguments)) {
+        QCoreApplication terminal(argc, argv);
+        kelvane::setApplicationIdentity(u"Kelvane"_s);
+        return kelvane::answerHelpOrVersion(terminal.arguments());
+    }
     QApplication app(argc, argv);
     kelvane::setApplicationIdentity(u"Kelvane"_s);
     // The desktop entry's id, so the window is matched to its menu entry and icon.

@@ -23,17 +23,23 @@ struct Run {
 };
 
 // cache, when given, is the cache folder the program is told of.
+enum class Display { Offscreen, None };
+
 Run run(const QString &program, const QStringList &arguments, const QString &workingDir = {},
-        const QString &cache = {})
+        const QString &cache = {}, Display display = Display::Offscreen)
 {
     QProcess process;
     if (!workingDir.isEmpty())
         process.setWorkingDirectory(workingDir);
-    if (!cache.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!cache.isEmpty())
         environment.insert(u"XDG_CACHE_HOME"_s, cache);
-        process.setProcessEnvironment(environment);
+    // As from a terminal without a desktop (ssh, a console): no display at all.
+    if (display == Display::None) {
+        for (const QString &name : {u"QT_QPA_PLATFORM"_s, u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s})
+            environment.remove(name);
     }
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     process.closeWriteChannel();
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
@@ -116,6 +122,8 @@ void TestInstall::commandLine_data()
                                                    << u"[DOSSIER | FICHIER.mdb]"_s << QString();
     QTest::newRow("kelvane --version") << u"kelvane"_s << QStringList{u"--version"_s} << 0
                                        << u"Kelvane "_s + version << QString();
+    QTest::newRow("kelvane: a usage error beside --help") << u"kelvane"_s << QStringList{u"--bogus"_s, u"--help"_s} << 1
+                                                        << QString() << u"Option inconnue"_s;
     QTest::newRow("kelvane-query --help") << u"kelvane-query"_s << QStringList{u"--help"_s} << 0
                                           << u"-C <DOSSIER>"_s << QString();
     QTest::newRow("kelvane-query --version") << u"kelvane-query"_s << QStringList{u"--version"_s} << 0
@@ -151,7 +159,9 @@ void TestInstall::commandLine()
     };
     for (QString &argument : arguments)
         argument = expand(argument);
-    const Run result = run(installed(u"bin/"_s + program), arguments);
+    // The command line is answered without a display: --help and --version
+    // from a terminal, and every error of kelvane-query.
+    const Run result = run(installed(u"bin/"_s + program), arguments, {}, {}, Display::None);
     QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
     QVERIFY2(result.out.contains(expand(out)), qPrintable(result.out));
     QVERIFY2(result.err.contains(expand(err)), qPrintable(result.err));
