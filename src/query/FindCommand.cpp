@@ -8,12 +8,14 @@
 #include "fulltext/TextIndex.h"
 #include "fulltext/Words.h"
 #include "grid/CsvFormat.h"
+#include "query/ProcessEnd.h"
 #include "query/ResultOutput.h"
 
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
 
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -70,7 +72,10 @@ int findCommand(const QString &text)
     QFile output, errors;
     output.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
     errors.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    return findCommand(text, output, errors, isatty(STDERR_FILENO) == 1);
+    const int code = findCommand(text, output, errors, isatty(STDERR_FILENO) == 1);
+    if (output.error() != QFileDevice::NoError)
+        noteOutputError(errno);
+    return code;
 }
 
 } // namespace kelvane

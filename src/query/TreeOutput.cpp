@@ -1,6 +1,7 @@
 #include "query/TreeOutput.h"
 
 #include "catalogues/CatalogueTreeModel.h"
+#include "query/ProcessEnd.h"
 
 #include <cerrno>
 #include <climits>
@@ -34,6 +35,8 @@ public:
             const ssize_t done = ::writev(m_fd, next, left);
             if (done < 0) {
                 m_ok = errno == EINTR;
+                if (!m_ok)
+                    noteOutputError(errno);
                 continue;
             }
             // Skip what was written, part of a piece included.

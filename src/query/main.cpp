@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -34,7 +35,8 @@ const QString DatabaseFile = u"Referentiel.mdb"_s;
 void write(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), stdout);
+    if (std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), stdout) != std::size_t(utf8.size()))
+        noteOutputError(errno); // the reason is gone by the time the process ends
 }
 
 const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] < criteres | rubric COLONNE [-o FICHIER] | find TEXTE"_s;

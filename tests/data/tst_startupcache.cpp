@@ -349,20 +349,23 @@ void TestStartupCache::editedDatabase()
 
 void TestStartupCache::fullOutputFails()
 {
-    // The trees go out in large pieces, past the standard library's buffer:
-    // a full disk must still be told, from the file and from the cache.
+    // The trees go out in large pieces, past the standard library's buffer,
+    // the tables through it: a full disk must still be told, in words, from
+    // the file and from the cache.
     const QString home = m_dir.filePath(u"full"_s);
-    for (int start = 0; start < 2; ++start) {
+    for (const QString &command : {u"trees"_s, u"trees"_s, u"tables"_s}) {
         QProcess process;
         process.setWorkingDirectory(QFileInfo(m_database).absolutePath());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"XDG_CACHE_HOME"_s, home);
         process.setProcessEnvironment(env);
         process.setStandardOutputFile(u"/dev/full"_s);
-        process.start(m_query, {u"trees"_s});
+        process.start(m_query, {command});
         QVERIFY(process.waitForFinished(120000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(errors, u"Écriture impossible sur la sortie standard (disque plein).\n"_s);
         QCOMPARE(cacheFile(home).isEmpty(), false); // written after the first start all the same
     }
 }
