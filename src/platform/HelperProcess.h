@@ -69,7 +69,9 @@ public:
 
     // Starts the child, hands it input and closes its input; finished()
     // comes when it has ended, however, or when it was killed at the
-    // deadline (a timer: the thread must run its event loop).
+    // deadline (a timer: the thread must run its event loop). Once per
+    // object: a new child is a new HelperProcess, as the old one's signals
+    // stay connected.
     void run(const QByteArray &input, int timeoutMs);
     QByteArray readAll() { return m_process.readAllStandardOutput(); }
 
