@@ -1,5 +1,6 @@
 #include "fulltext/WordTokenizer.h"
 
+#include "fulltext/Stems.h"
 #include "fulltext/Words.h"
 
 #include <QString>
@@ -46,9 +47,11 @@ int utf8Length(QStringView text)
     return bytes;
 }
 
-// The pages' words, cut and folded as the quick search cuts and folds its
-// query (the query's words are cut again here, and come out unchanged).
-int tokenizeWords(Fts5Tokenizer *, void *context, int, const char *utf8, int bytes, TokenCallback token)
+// Calls found(from, to, word) for each folded word of utf8 with its span in
+// bytes, or with stems, for each word's French stem instead (words without
+// one give nothing), until found returns an SQLite error.
+template<typename Found>
+int forEachToken(const char *utf8, int bytes, bool stems, Found found)
 {
     if (bytes <= 0)
         return SQLITE_OK;
@@ -66,16 +69,42 @@ int tokenizeWords(Fts5Tokenizer *, void *context, int, const char *utf8, int byt
     int from = 0;
     int to = 0;
     forEachFoldedWord(text, [&](qsizetype start, qsizetype end, const QString &word) {
-        if (start != spanStart) { // the pieces of one word share its span
-            spanStart = start;
-            from = byteOffset(start);
-            to = byteOffset(end);
+        if (start == spanStart) { // the pieces of one word share its span, and its stem
+            if (!stems)
+                rc = found(from, to, word);
+            return rc != SQLITE_OK;
         }
-        const QByteArray folded = word.toUtf8();
-        rc = token(context, 0, folded.constData(), int(folded.size()), from, to);
+        spanStart = start;
+        from = byteOffset(start);
+        to = byteOffset(end);
+        if (!stems) {
+            rc = found(from, to, word);
+        } else if (const QString stem = frenchStem(QStringView(text).sliced(start, end - start)); !stem.isEmpty()) {
+            rc = found(from, to, stem);
+        }
         return rc != SQLITE_OK;
     });
     return rc;
+}
+
+// The pages' words, cut and folded as the quick search cuts and folds its
+// query (the query's words are cut again here, and come out unchanged).
+int tokenizeWords(Fts5Tokenizer *, void *context, int, const char *utf8, int bytes, TokenCallback token)
+{
+    return forEachToken(utf8, bytes, false, [&](int from, int to, const QString &word) {
+        const QByteArray folded = word.toUtf8();
+        return token(context, 0, folded.constData(), int(folded.size()), from, to);
+    });
+}
+
+// The French stems of the pages' words; a query gives its words as typed,
+// and they are stemmed here the same way.
+int tokenizeStems(Fts5Tokenizer *, void *context, int, const char *utf8, int bytes, TokenCallback token)
+{
+    return forEachToken(utf8, bytes, true, [&](int from, int to, const QString &stem) {
+        const QByteArray folded = stem.toUtf8();
+        return token(context, 0, folded.constData(), int(folded.size()), from, to);
+    });
 }
 
 } // namespace
@@ -91,8 +120,10 @@ bool registerWordTokenizer(sqlite3 *db)
     sqlite3_step(statement.get());
     if (!api || api->iVersion < 2)
         return false;
-    static fts5_tokenizer tokenizer{createWordTokenizer, deleteWordTokenizer, tokenizeWords};
-    return api->xCreateTokenizer(api, "kelvane_words", nullptr, &tokenizer, nullptr) == SQLITE_OK;
+    static fts5_tokenizer words{createWordTokenizer, deleteWordTokenizer, tokenizeWords};
+    static fts5_tokenizer stems{createWordTokenizer, deleteWordTokenizer, tokenizeStems};
+    return api->xCreateTokenizer(api, "kelvane_words", nullptr, &words, nullptr) == SQLITE_OK
+        && api->xCreateTokenizer(api, "kelvane_stems", nullptr, &stems, nullptr) == SQLITE_OK;
 }
 
 } // namespace kelvane::fulltext

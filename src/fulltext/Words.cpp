@@ -1,6 +1,8 @@
 #include "fulltext/Words.h"
 
 #include "data/Folding.h"
+#include "fulltext/QueryParser.h"
+#include "fulltext/Stems.h"
 
 #include <algorithm>
 #include <vector>
@@ -73,13 +75,20 @@ QStringList foldedWords(const QString &text)
 
 QStringList queryWords(const QString &query)
 {
-    QStringList words = foldedWords(query);
-    words.removeDuplicates();
-    return words;
+    return QueryParser::parse(query).words();
 }
 
-QString passageAround(const QString &text, const QStringList &words)
+QString passageAround(const QString &text, const QStringList &words, const QStringList &stems)
 {
+    // Stemming every word of a page would cost more than the rest: only a
+    // word that begins as a stem does is stemmed (a stem is, nearly always,
+    // the beginning of its words).
+    auto sameStem = [&stems](const QString &folded, QStringView typed) {
+        const bool likely = std::any_of(stems.cbegin(), stems.cend(), [&folded](const QString &stem) {
+            return folded.startsWith(QStringView(stem).left(3));
+        });
+        return likely && stems.contains(frenchStem(typed));
+    };
     std::vector<std::pair<qsizetype, qsizetype>> spans; // every word up to kWordsAfter past the match
     qsizetype match = -1;
     bool cut = false; // words remain after the last span
@@ -90,9 +99,11 @@ QString passageAround(const QString &text, const QStringList &words)
         }
         spans.emplace_back(start, end);
         if (match < 0) {
-            forEachFoldOf(text.mid(start, end - start), [&](const QString &word) {
+            const QString typed = text.mid(start, end - start);
+            forEachFoldOf(typed, [&](const QString &word) {
                 const bool begun = std::any_of(words.cbegin(), words.cend(),
-                                               [&word](const QString &wanted) { return word.startsWith(wanted); });
+                                               [&word](const QString &wanted) { return word.startsWith(wanted); })
+                    || (!stems.isEmpty() && sameStem(word, typed));
                 if (begun)
                     match = qsizetype(spans.size()) - 1;
                 return begun;
