@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -196,6 +197,15 @@ Measure measure(const QStringList &arguments, const QProcessEnvironment &environ
     return m;
 }
 
+// The time this thread used the processor, in milliseconds: on a machine
+// shared with other work, the part of the latency that is the search's own.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -305,6 +315,7 @@ void latency(int documentCount)
         std::vector<std::vector<std::vector<double>>> times(std::size_t(phrases.size()));
         std::vector<qsizetype> found(std::size_t(phrases.size()));
         std::vector<double> firsts;
+        std::vector<double> cpu;
         double buildMs = 0;
         for (int round = 0; round < kRounds; ++round) {
             timer.restart();
@@ -315,9 +326,11 @@ void latency(int documentCount)
                 times[std::size_t(p)].resize(std::size_t(phrase.size()));
                 for (qsizetype length = 1; length <= phrase.size(); ++length) {
                     const QString typed = phrase.left(length);
+                    const double cpuStart = threadCpuMs();
                     timer.restart();
                     found[std::size_t(p)] = search.find(typed, kExtracts).size();
                     const double ms = double(timer.nsecsElapsed()) / 1e6;
+                    cpu.push_back(threadCpuMs() - cpuStart);
                     times[std::size_t(p)][std::size_t(length - 1)].push_back(ms);
                     if (p == 0 && length == 1)
                         firsts.push_back(ms);
@@ -343,6 +356,8 @@ void latency(int documentCount)
                     "max %.1f ms\n",
                     median(all), *std::max_element(all.begin(), all.end()), median(firsts),
                     *std::max_element(firsts.begin(), firsts.end()));
+        std::printf("    processor time of the search's thread per keystroke (all rounds): median %.1f ms, max %.1f ms\n",
+                    median(cpu), *std::max_element(cpu.begin(), cpu.end()));
     }
 }
 

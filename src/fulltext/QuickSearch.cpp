@@ -13,6 +13,7 @@ namespace {
 // Words asked for by the last few keystrokes are kept: typing a word asks
 // again for the words before it.
 constexpr std::size_t kKeptTextQueries = 64;
+constexpr qsizetype kKeptPages = 1000;
 
 int firstOf(int a, int b)
 {
@@ -39,7 +40,9 @@ void QuickSearch::followIndex()
     if (!ensureIndex()) {
         m_indexVersion = -3;
         m_documentsByFile.clear();
+        m_fileIds.clear();
         m_textPages.clear();
+        m_pageTexts.clear();
         return;
     }
     const qint64 version = m_index.version();
@@ -47,10 +50,13 @@ void QuickSearch::followIndex()
         return;
     m_indexVersion = version;
     m_textPages.clear();
+    m_pageTexts.clear();
     m_documentsByFile.clear();
+    m_fileIds.assign(std::size_t(m_files.size()), -1);
     const QHash<QString, qint64> &ids = m_index.fileIds();
     for (qsizetype d = 0; d < m_files.size(); ++d) {
         const qint64 id = m_files.at(d).isEmpty() ? -1 : ids.value(m_files.at(d), -1);
+        m_fileIds[std::size_t(d)] = id;
         if (id >= 0)
             m_documentsByFile.emplace_back(id, int(d));
     }
@@ -218,26 +224,29 @@ QList<QuickHit> QuickSearch::find(const QString &query, int extracts)
     return hits;
 }
 
-qint64 QuickSearch::fileIdOf(int document)
-{
-    const QString &file = m_files.value(document);
-    if (file.isEmpty() || !ensureIndex())
-        return -1;
-    return m_index.fileIds().value(file, -1);
-}
-
 QString QuickSearch::extract(const QuickHit &hit, const QString &query)
 {
+    followIndex();
     const ParsedQuery parsed = QueryParser::parse(query);
     return extract(hit, parsed.words(), parsed.stems());
 }
 
 QString QuickSearch::extract(const QuickHit &hit, const QStringList &words, const QStringList &stems)
 {
-    if (hit.page < 1)
+    if (hit.page < 1 || hit.page > TextIndex::kMaxPages + 1 || hit.document < 0
+        || std::size_t(hit.document) >= m_fileIds.size())
         return {};
-    const qint64 id = fileIdOf(hit.document);
-    return id < 0 ? QString() : passageAround(m_index.pageText(id, hit.page), words, stems);
+    const qint64 id = m_fileIds[std::size_t(hit.document)];
+    if (id < 0)
+        return {};
+    const qint64 key = (id << 16) | (hit.page - 1);
+    auto text = m_pageTexts.constFind(key);
+    if (text == m_pageTexts.cend()) {
+        if (m_pageTexts.size() >= kKeptPages)
+            m_pageTexts.clear();
+        text = m_pageTexts.insert(key, m_index.pageText(id, hit.page));
+    }
+    return passageAround(*text, words, stems);
 }
 
 } // namespace kelvane::fulltext

@@ -61,7 +61,6 @@ private:
     void score(const QueryTerm &term, const std::vector<int> &skip, std::vector<int> &points, std::vector<int> *low,
                std::vector<int> *high);
     QString extract(const QuickHit &hit, const QStringList &words, const QStringList &stems);
-    qint64 fileIdOf(int document);
 
     QList<Document> m_documents;
     QStringList m_files; // per document, its file relative to the reference folder (empty: none)
@@ -72,6 +71,9 @@ private:
     // word asks again for the words before it.
     qint64 m_indexVersion = -3;
     std::vector<std::pair<qint64, int>> m_documentsByFile; // (file id, document) by file id
+    std::vector<qint64> m_fileIds;                          // per document (-1: none in the index)
+    // Pages whose extract was shown: the next keystroke shows mostly the same.
+    QHash<qint64, QString> m_pageTexts; // by file id << 16 | page
     // (kind, word) → first page per document (0: none); a node map, so that
     // what it gives stays in place while more is asked.
     std::map<QString, std::vector<int>> m_textPages;

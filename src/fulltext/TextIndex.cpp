@@ -32,7 +32,9 @@ constexpr char kPagesSql[] = "CREATE VIRTUAL TABLE pages USING fts5(body, "
 constexpr char kStemsSql[] = "CREATE VIRTUAL TABLE stems USING fts5(body, content = '', detail = none, "
                              "columnsize = 0, tokenize = 'kelvane_stems')";
 
-// Everything the two statements above create, and nothing else.
+constexpr char kPagesMatchSql[] = "SELECT rowid FROM pages WHERE pages MATCH ?";
+
+// Everything the statements above create, and nothing else.
 const QSet<QString> &schemaNames()
 {
     static const QSet<QString> names{u"files"_s,         u"sqlite_autoindex_files_1"_s, u"pages"_s,
@@ -97,9 +99,31 @@ QString TextIndex::pathFor(const QString &referenceFolder)
     return cache + u"/kelvane/fulltext/"_s + QString::fromLatin1(key) + u".sqlite"_s;
 }
 
+void TextIndex::close()
+{
+    m_pagesMatch.reset();
+    m_stemsMatch.reset();
+    m_pageText.reset();
+    m_dataVersion.reset();
+    m_db.reset();
+}
+
+sqlite3_stmt *TextIndex::reused(SqliteStatement &statement, const char *sql) const
+{
+    if (!m_db)
+        return nullptr;
+    if (!statement)
+        statement = prepare(m_db.get(), sql);
+    if (statement) {
+        sqlite3_reset(statement.get());
+        sqlite3_clear_bindings(statement.get());
+    }
+    return statement.get();
+}
+
 bool TextIndex::open(const QString &path, int flags)
 {
-    m_db.reset();
+    close();
     m_fileIds.clear();
     m_fileIdsVersion = -1;
     sqlite3 *raw = nullptr;
@@ -165,7 +189,7 @@ bool TextIndex::createSchema()
 bool TextIndex::openForReading(const QString &path)
 {
     if (!QFileInfo::exists(path) || !open(path, SQLITE_OPEN_READONLY) || !hasOurSchema()) {
-        m_db.reset();
+        close();
         return false;
     }
     return true;
@@ -183,13 +207,13 @@ bool TextIndex::openForWriting(const QString &path, QString *error)
             return true;
     }
     // Not ours, damaged or from another version: start again from nothing.
-    m_db.reset();
+    close();
     removeIndexFiles(path);
     if (open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && createSchema())
         return true;
     if (error)
         *error = u"L'index des documents « %1 » ne peut pas être créé (%2)."_s.arg(path, lastError());
-    m_db.reset();
+    close();
     return false;
 }
 
@@ -293,40 +317,40 @@ bool TextIndex::putFile(const QString &path, qint64 size, qint64 modified, FileS
     return true;
 }
 
-std::vector<std::pair<qint64, int>> TextIndex::firstPagesMatching(const char *sql, const QString &expression) const
+std::vector<std::pair<qint64, int>> TextIndex::firstPagesMatching(SqliteStatement &slot, const char *sql,
+                                                                  const QString &expression) const
 {
     std::vector<std::pair<qint64, int>> pages;
-    if (!m_db)
-        return pages;
-    const SqliteStatement statement = prepare(m_db.get(), sql);
+    sqlite3_stmt *statement = reused(slot, sql);
     if (!statement)
         return pages;
-    bindText(statement.get(), 1, expression);
+    bindText(statement, 1, expression);
     // Rows come in rowid order: the first row of a file is its first page.
     qint64 previous = -1;
-    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-        const qint64 rowid = sqlite3_column_int64(statement.get(), 0);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const qint64 rowid = sqlite3_column_int64(statement, 0);
         if (rowid >> 16 != previous) {
             previous = rowid >> 16;
             pages.emplace_back(previous, int(rowid & 0xFFFF) + 1);
         }
     }
+    sqlite3_reset(statement); // lets go of the read transaction
     return pages;
 }
 
 std::vector<std::pair<qint64, int>> TextIndex::firstPages(const QString &prefix) const
 {
-    return firstPagesMatching("SELECT rowid FROM pages WHERE pages MATCH ?", quotedTerm(prefix) + u'*');
+    return firstPagesMatching(m_pagesMatch, kPagesMatchSql, quotedTerm(prefix) + u'*');
 }
 
 std::vector<std::pair<qint64, int>> TextIndex::firstPagesOfWord(const QString &word) const
 {
-    return firstPagesMatching("SELECT rowid FROM pages WHERE pages MATCH ?", quotedTerm(word));
+    return firstPagesMatching(m_pagesMatch, kPagesMatchSql, quotedTerm(word));
 }
 
 std::vector<std::pair<qint64, int>> TextIndex::firstPagesOfStem(const QString &typedWord) const
 {
-    return firstPagesMatching("SELECT rowid FROM stems WHERE stems MATCH ?", quotedTerm(typedWord));
+    return firstPagesMatching(m_stemsMatch, "SELECT rowid FROM stems WHERE stems MATCH ?", quotedTerm(typedWord));
 }
 
 std::vector<std::pair<qint64, int>> TextIndex::firstPagesOfPhrase(const QStringList &prefixes) const
@@ -336,28 +360,29 @@ std::vector<std::pair<qint64, int>> TextIndex::firstPagesOfPhrase(const QStringL
         parts.append(quotedTerm(prefix) + u'*');
     if (parts.isEmpty())
         return {};
-    return firstPagesMatching("SELECT rowid FROM pages WHERE pages MATCH ?", parts.join(u" + "_s));
+    return firstPagesMatching(m_pagesMatch, kPagesMatchSql, parts.join(u" + "_s));
 }
 
 QString TextIndex::pageText(qint64 fileId, int page) const
 {
     if (!m_db || page < 1 || page > kMaxPages + 1)
         return {};
-    const SqliteStatement statement = prepare(m_db.get(), "SELECT body FROM pages WHERE rowid = ?");
+    sqlite3_stmt *statement = reused(m_pageText, "SELECT body FROM pages WHERE rowid = ?");
     if (!statement)
         return {};
-    sqlite3_bind_int64(statement.get(), 1, pageRowid(fileId, page - 1));
-    if (sqlite3_step(statement.get()) != SQLITE_ROW)
-        return {};
-    return columnText(statement.get(), 0);
+    sqlite3_bind_int64(statement, 1, pageRowid(fileId, page - 1));
+    const QString text = sqlite3_step(statement) == SQLITE_ROW ? columnText(statement, 0) : QString();
+    sqlite3_reset(statement);
+    return text;
 }
 
 qint64 TextIndex::version() const
 {
-    const SqliteStatement version = m_db ? prepare(m_db.get(), "PRAGMA data_version") : SqliteStatement();
-    if (version && sqlite3_step(version.get()) == SQLITE_ROW)
-        return sqlite3_column_int64(version.get(), 0);
-    return -2;
+    sqlite3_stmt *statement = reused(m_dataVersion, "PRAGMA data_version");
+    const qint64 version = statement && sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -2;
+    if (statement)
+        sqlite3_reset(statement);
+    return version;
 }
 
 const QHash<QString, qint64> &TextIndex::fileIds()

@@ -46,7 +46,7 @@ public:
     // with the French reason in *error when that fails too.
     bool openForWriting(const QString &path, QString *error);
     bool isOpen() const { return m_db != nullptr; }
-    void close() { m_db.reset(); }
+    void close();
 
     // Writing. Every change runs inside a batch; a batch is one transaction.
     bool beginBatch();
@@ -81,9 +81,17 @@ private:
     bool hasOurSchema() const;
     bool createSchema();
     bool exec(const char *sql) const;
-    std::vector<std::pair<qint64, int>> firstPagesMatching(const char *sql, const QString &expression) const;
+    std::vector<std::pair<qint64, int>> firstPagesMatching(SqliteStatement &statement, const char *sql,
+                                                           const QString &expression) const;
+    // A statement prepared once and reset before each use; null when it cannot be prepared.
+    sqlite3_stmt *reused(SqliteStatement &statement, const char *sql) const;
 
     SqliteDb m_db;
+    // The statements of searching, asked at every keystroke; finalized before m_db closes.
+    mutable SqliteStatement m_pagesMatch;
+    mutable SqliteStatement m_stemsMatch;
+    mutable SqliteStatement m_pageText;
+    mutable SqliteStatement m_dataVersion;
     QHash<QString, qint64> m_fileIds;
     qint64 m_fileIdsVersion = -1;
 };

@@ -38,16 +38,45 @@ bool forEachWord(QStringView text, Found found)
     return false;
 }
 
+// foldForMatching for the letters of Latin scripts: folded one by one, as
+// decomposition and case folding work letter by letter, from a table made
+// once, instead of decomposing every word of every page again. Other
+// words go the long way.
+constexpr char16_t kTabled = 0x250;
+
+QString folded(const QString &word)
+{
+    static const std::vector<QString> table = [] {
+        std::vector<QString> folds(kTabled);
+        for (char16_t c = 0; c < kTabled; ++c)
+            folds[c] = foldForMatching(QString(QChar(c)));
+        return folds;
+    }();
+    bool ascii = true;
+    for (const QChar c : word) {
+        if (c.unicode() >= kTabled)
+            return foldForMatching(word);
+        ascii = ascii && c.unicode() < 0x80;
+    }
+    if (ascii)
+        return foldForMatching(word); // already quick, and shares a word without capitals
+    QString out;
+    out.reserve(word.size() + 2);
+    for (const QChar c : word)
+        out.append(table[c.unicode()]);
+    return out;
+}
+
 // Calls found(folded) for each folded word of one word of text, so that a
 // folded word never holds a separator: cutting it again gives it back whole,
 // which the index needs, as it cuts the query words once more.
 template<typename Found>
 bool forEachFoldOf(const QString &word, Found found)
 {
-    QString folded = foldForMatching(word);
-    if (std::all_of(folded.cbegin(), folded.cend(), isWordChar))
-        return !folded.isEmpty() && found(folded);
-    return forEachWord(folded, [&](qsizetype start, qsizetype end) { return found(folded.mid(start, end - start)); });
+    const QString fold = folded(word);
+    if (std::all_of(fold.cbegin(), fold.cend(), isWordChar))
+        return !fold.isEmpty() && found(fold);
+    return forEachWord(fold, [&](qsizetype start, qsizetype end) { return found(fold.mid(start, end - start)); });
 }
 
 } // namespace

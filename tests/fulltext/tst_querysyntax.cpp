@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The quick search's query syntax (words, quotes, exclusions) and the
 // French stems it compares words by.
+#include "data/Folding.h"
 #include "fulltext/QueryParser.h"
 #include "fulltext/Stems.h"
 #include "fulltext/Words.h"
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void stems();
     void sameStem_data();
     void sameStem();
+    void latinLettersFoldAsEveryFinder();
 };
 
 void TestQuerySyntax::parse_data()
@@ -168,6 +170,28 @@ void TestQuerySyntax::sameStem()
     QFETCH(bool, same);
     QVERIFY(!frenchStem(a).isEmpty());
     QCOMPARE(frenchStem(a) == frenchStem(b), same);
+}
+
+void TestQuerySyntax::latinLettersFoldAsEveryFinder()
+{
+    // The words' folding takes Latin letters from a table, letter by letter:
+    // it must give what the finders' foldForMatching gives the whole word.
+    for (char16_t c = 0x80; c < 0x300; ++c) {
+        const QString word = u"Ab"_s + QChar(c) + u"É"_s;
+        QStringList expected;
+        const QString whole = kelvane::foldForMatching(word);
+        QString piece;
+        for (const QChar f : whole + u' ') {
+            if (f.isLetterOrNumber() || f.isMark()) {
+                piece.append(f);
+            } else if (!piece.isEmpty()) {
+                expected.append(piece);
+                piece.clear();
+            }
+        }
+        if (QChar(c).isLetterOrNumber())
+            QCOMPARE(foldedWords(word), expected);
+    }
 }
 
 QTEST_MAIN(TestQuerySyntax)
