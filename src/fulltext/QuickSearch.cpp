@@ -28,6 +28,9 @@ QuickSearch::QuickSearch(QList<Document> documents, const QString &indexPath)
     m_files.reserve(m_documents.size());
     for (const Document &document : std::as_const(m_documents))
         m_files.append(documentFileOf(document.link));
+    // The index's files are matched to the documents now rather than at the
+    // first keystroke (again at a search whenever the index changed).
+    followIndex();
 }
 
 bool QuickSearch::ensureIndex()
