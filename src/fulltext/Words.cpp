@@ -90,6 +90,11 @@ void forEachFoldedWord(const QString &text,
     });
 }
 
+void forEachWordSpan(QStringView text, const std::function<bool(qsizetype start, qsizetype end)> &found)
+{
+    forEachWord(text, found);
+}
+
 QStringList foldedWords(const QString &text)
 {
     QStringList words;

@@ -26,6 +26,10 @@ QStringList queryWords(const QString &query);
 void forEachFoldedWord(const QString &text,
                        const std::function<bool(qsizetype start, qsizetype end, const QString &word)> &found);
 
+// Calls found(start, end) for each run of letters and digits of text (a
+// word before folding) until found returns true.
+void forEachWordSpan(QStringView text, const std::function<bool(qsizetype start, qsizetype end)> &found);
+
 // A few words of text around the first word that begins with one of words
 // (folded words) or has one of stems as its French stem (Stems.h), "…"
 // marking cut ends; empty when no word of text does.
