@@ -37,6 +37,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # load without linking is named here: the reader's libmdb (also linked), the
 # desktop opener, Qt's display plugins and its French texts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmdb3, xdg-utils, qt6-qpa-plugins, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmdb3, libstemmer0d, xdg-utils, qt6-qpa-plugins, qt6-translations-l10n")
 
 include(CPack)

@@ -10,7 +10,10 @@
 // 2. The index's size against the size of the text pdftotext writes.
 // 3. Quick-search latency per keystroke at D documents (generated fields;
 //    one page of text per document written straight into an index),
-//    with and without the text index.
+//    with and without the text index, asking for 200 extracts as the
+//    window does: median and worst keystroke, and the first keystroke after
+//    the search object is made (nothing read from the index yet). The
+//    index's size and the time it took to write are shown with it.
 #include "fulltext/IndexUpdate.h"
 #include "fulltext/QuickSearch.h"
 #include "fulltext/TextIndex.h"
@@ -32,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -193,6 +197,15 @@ Measure measure(const QStringList &arguments, const QProcessEnvironment &environ
     return m;
 }
 
+// The time this thread used the processor, in milliseconds: on a machine
+// shared with other work, the part of the latency that is the search's own.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -292,13 +305,17 @@ void latency(int documentCount)
 
     // Typed letter by letter, as in the window: the words before the last
     // one were asked for at earlier keystrokes. Each round starts from a new
-    // search object, so nothing is reused from an earlier round.
+    // search object, so nothing is reused from an earlier round; the first
+    // keystroke of a round is the first search of that object.
     const QStringList phrases = {u"beton arme"_s, u"nf en 1992"_s, u"isolation thermique"_s, u"charpente"_s,
-                                 u"zzz"_s};
+                                 u"fondations superficielles"_s, u"\"beton arme\" -acier"_s, u"zzz"_s};
     constexpr int kRounds = 5;
+    constexpr int kExtracts = 200; // as QuickSearchPage asks
     for (const bool withText : {false, true}) {
         std::vector<std::vector<std::vector<double>>> times(std::size_t(phrases.size()));
         std::vector<qsizetype> found(std::size_t(phrases.size()));
+        std::vector<double> firsts;
+        std::vector<double> cpu;
         double buildMs = 0;
         for (int round = 0; round < kRounds; ++round) {
             timer.restart();
@@ -309,14 +326,19 @@ void latency(int documentCount)
                 times[std::size_t(p)].resize(std::size_t(phrase.size()));
                 for (qsizetype length = 1; length <= phrase.size(); ++length) {
                     const QString typed = phrase.left(length);
+                    const double cpuStart = threadCpuMs();
                     timer.restart();
-                    found[std::size_t(p)] = search.find(typed, 50).size();
-                    times[std::size_t(p)][std::size_t(length - 1)].push_back(double(timer.nsecsElapsed()) / 1e6);
+                    found[std::size_t(p)] = search.find(typed, kExtracts).size();
+                    const double ms = double(timer.nsecsElapsed()) / 1e6;
+                    cpu.push_back(threadCpuMs() - cpuStart);
+                    times[std::size_t(p)][std::size_t(length - 1)].push_back(ms);
+                    if (p == 0 && length == 1)
+                        firsts.push_back(ms);
                 }
             }
         }
-        std::printf("  %s (fields indexed in memory in %.0f ms); per keystroke, first 50 extracts, median of %d:\n",
-                    withText ? "fields and text" : "fields only", buildMs, kRounds);
+        std::printf("  %s (fields indexed in memory in %.0f ms); per keystroke, first %d extracts, median of %d:\n",
+                    withText ? "fields and text" : "fields only", buildMs, kExtracts, kRounds);
         std::vector<double> all;
         for (qsizetype p = 0; p < phrases.size(); ++p) {
             QString timings;
@@ -327,11 +349,15 @@ void latency(int documentCount)
                 worst = std::max(worst, ms);
                 timings += QString::number(ms, 'f', 1) + u' ';
             }
-            std::printf("    %-22s max %6.1f ms  (%s) %lld found\n", qPrintable(u'"' + phrases.at(p) + u'"'), worst,
+            std::printf("    %-30s max %6.1f ms  (%s) %lld found\n", qPrintable(u'«' + phrases.at(p) + u'»'), worst,
                         qPrintable(timings.trimmed()), qlonglong(found[std::size_t(p)]));
         }
-        std::printf("    all keystrokes: median %.1f ms, max %.1f ms\n", median(all),
-                    *std::max_element(all.begin(), all.end()));
+        std::printf("    all keystrokes: median %.1f ms, max %.1f ms; first keystroke after opening: median %.1f ms, "
+                    "max %.1f ms\n",
+                    median(all), *std::max_element(all.begin(), all.end()), median(firsts),
+                    *std::max_element(firsts.begin(), firsts.end()));
+        std::printf("    processor time of the search's thread per keystroke (all rounds): median %.1f ms, max %.1f ms\n",
+                    median(cpu), *std::max_element(cpu.begin(), cpu.end()));
     }
 }
 

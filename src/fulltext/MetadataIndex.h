@@ -1,7 +1,9 @@
 #pragma once
 
 #include "fulltext/Document.h"
+#include "fulltext/QueryParser.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -10,22 +12,51 @@
 
 namespace kelvane::fulltext {
 
-// Where in a document's own fields a word was found.
+// Where in a document's own fields a query word was found, and how.
 enum MetadataField : std::uint8_t {
-    InTitleOrReference = 1,   // IntituléDoc, Réfdoc
-    InOtherField = 2,         // ComplIntituleDoc, MotCles1, MotCles2
+    InTitleOrReference = 1,      // IntituléDoc, Réfdoc
+    InOtherField = 2,            // ComplIntituleDoc, MotCles1, MotCles2
+    WholeInTitleOrReference = 4, // the word itself or a form of it, not only its beginning
+    WholeInOtherField = 8,
 };
 
 // The words of the documents' own fields, sorted, each with the documents
-// that hold it: a prefix is a range of the vocabulary.
+// that hold it: a prefix is a range of the vocabulary. Beside them, each
+// document's fields as word sequences (for phrases) and its reference run
+// together (for references typed without their spaces).
 class MetadataIndex {
 public:
+    // The vocabulary entries that one query word matches.
+    class Matcher {
+    public:
+        bool matches(int word) const;
+        bool isWhole(int word) const;
+
+    private:
+        friend class MetadataIndex;
+        int m_first = 0, m_last = 0;           // words that begin with it
+        int m_exactFirst = 0, m_exactLast = 0; // the word itself
+        std::vector<int> m_sameStem;           // words of the same stem, sorted
+    };
+
     explicit MetadataIndex(const QList<Document> &documents);
 
     int documentCount() const { return m_documentCount; }
+    Matcher matcher(const QueryWord &word) const;
+    // marks[d] |= the fields of document d (In…, and Whole… where the match
+    // is a whole word) holding a word that word matches; marks has
+    // documentCount() entries.
+    void mark(const Matcher &word, std::vector<std::uint8_t> &marks) const;
     // marks[d] |= the fields of document d holding a word that begins with
-    // prefix (a folded word); marks has documentCount() entries.
+    // prefix (a folded word).
     void markPrefix(const QString &prefix, std::vector<std::uint8_t> &marks) const;
+    // marks[d] |= InTitleOrReference for each document whose reference, its
+    // words run together, begins with compact; WholeInTitleOrReference too
+    // when it is all of it.
+    void markReference(const QString &compact, std::vector<std::uint8_t> &marks) const;
+    // The fields (InTitleOrReference, InOtherField) of document d in which
+    // words, in this order, match words that follow each other.
+    std::uint8_t sequenceFields(int document, const std::vector<const Matcher *> &words) const;
 
 private:
     struct Posting {
@@ -33,10 +64,17 @@ private:
         std::uint8_t fields;
     };
     struct Word {
-        QString text;
+        QString text; // folded
+        QString stem; // folded too; empty when none
         std::vector<Posting> postings;
     };
-    std::vector<Word> m_words; // sorted by text
+    std::vector<Word> m_words;                    // sorted by text, then stem
+    QHash<QString, std::vector<int>> m_stemWords; // stem → its words
+    // Per document, its five fields' words (indexes in m_words), each field
+    // ended by -1: title, reference, then the other fields.
+    std::vector<int> m_fieldWords;
+    std::vector<std::size_t> m_fieldStart; // documentCount() + 1 offsets in m_fieldWords
+    std::vector<std::pair<QString, int>> m_references; // (reference run together, document), sorted
     int m_documentCount = 0;
 };
 

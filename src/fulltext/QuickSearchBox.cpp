@@ -12,7 +12,8 @@ namespace {
 
 QString hint()
 {
-    return u"Recherche dans les titres, références, mots-clés et le texte des documents (Ctrl+F)"_s;
+    return u"Recherche dans les titres, références, mots-clés et le texte des documents (Ctrl+F)\n"
+           u"béton armé : tous les mots ; \"béton armé\" : les mots qui se suivent ; -acier : sans ce mot"_s;
 }
 
 } // namespace

@@ -19,19 +19,28 @@ namespace {
 constexpr int kApplicationId = 0x4B4C5654; // "KLVT"
 // 2: words cut and folded by the quick search's own rule (kelvane_words),
 // where 1 had SQLite's unicode61, blind to ligatures and "œ".
-constexpr int kVersion = 2;
+// 3: the French stems of the words beside them (table stems), so that
+// "bétons" finds "béton".
+constexpr int kVersion = 3;
 
 constexpr char kFilesSql[] = "CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
                              "size INTEGER NOT NULL, modified INTEGER NOT NULL, status INTEGER NOT NULL)";
 constexpr char kPagesSql[] = "CREATE VIRTUAL TABLE pages USING fts5(body, "
                              "tokenize = 'kelvane_words', prefix = '1 2 3')";
+// Only which pages hold a stem is asked: no text kept (it is in pages), no
+// positions, no sizes.
+constexpr char kStemsSql[] = "CREATE VIRTUAL TABLE stems USING fts5(body, content = '', detail = none, "
+                             "columnsize = 0, tokenize = 'kelvane_stems')";
 
-// Everything the two statements above create, and nothing else.
+constexpr char kPagesMatchSql[] = "SELECT rowid FROM pages WHERE pages MATCH ?";
+
+// Everything the statements above create, and nothing else.
 const QSet<QString> &schemaNames()
 {
     static const QSet<QString> names{u"files"_s,         u"sqlite_autoindex_files_1"_s, u"pages"_s,
                                      u"pages_data"_s,    u"pages_idx"_s,                u"pages_content"_s,
-                                     u"pages_docsize"_s, u"pages_config"_s};
+                                     u"pages_docsize"_s, u"pages_config"_s,         u"stems"_s,
+                                     u"stems_data"_s,    u"stems_idx"_s,                u"stems_config"_s};
     return names;
 }
 
@@ -62,13 +71,14 @@ qint64 pageRowid(qint64 fileId, int pageIndex)
     return (fileId << 16) | pageIndex;
 }
 
-// A word as an FTS5 prefix query: only letters and digits reach here, the
-// quotes keep FTS5 from reading a word such as "and" as an operator.
-QString prefixTerm(const QString &word)
+// A word as an FTS5 string: only letters and digits should reach here, and
+// the quotes keep FTS5 from reading a word such as "and" as an operator or
+// anything else as its syntax.
+QString quotedTerm(const QString &word)
 {
     QString quoted = word;
     quoted.replace(u'"', u"\"\""_s);
-    return u'"' + quoted + u"\"*"_s;
+    return u'"' + quoted + u'"';
 }
 
 void removeIndexFiles(const QString &path)
@@ -89,9 +99,31 @@ QString TextIndex::pathFor(const QString &referenceFolder)
     return cache + u"/kelvane/fulltext/"_s + QString::fromLatin1(key) + u".sqlite"_s;
 }
 
+void TextIndex::close()
+{
+    m_pagesMatch.reset();
+    m_stemsMatch.reset();
+    m_pageText.reset();
+    m_dataVersion.reset();
+    m_db.reset();
+}
+
+sqlite3_stmt *TextIndex::reused(SqliteStatement &statement, const char *sql) const
+{
+    if (!m_db)
+        return nullptr;
+    if (!statement)
+        statement = prepare(m_db.get(), sql);
+    if (statement) {
+        sqlite3_reset(statement.get());
+        sqlite3_clear_bindings(statement.get());
+    }
+    return statement.get();
+}
+
 bool TextIndex::open(const QString &path, int flags)
 {
-    m_db.reset();
+    close();
     m_fileIds.clear();
     m_fileIdsVersion = -1;
     sqlite3 *raw = nullptr;
@@ -138,7 +170,8 @@ bool TextIndex::hasOurSchema() const
         if (!schemaNames().contains(name))
             return false;
         if ((name == u"files"_s && sql != QLatin1StringView(kFilesSql))
-            || (name == u"pages"_s && sql != QLatin1StringView(kPagesSql)))
+            || (name == u"pages"_s && sql != QLatin1StringView(kPagesSql))
+            || (name == u"stems"_s && sql != QLatin1StringView(kStemsSql)))
             return false;
         seen.insert(name);
     }
@@ -150,13 +183,13 @@ bool TextIndex::createSchema()
     const QByteArray pragmas = "PRAGMA application_id = " + QByteArray::number(kApplicationId)
         + "; PRAGMA user_version = " + QByteArray::number(kVersion) + ";";
     return exec("PRAGMA journal_mode = WAL") && exec("BEGIN") && exec(kFilesSql) && exec(kPagesSql)
-        && exec(pragmas.constData()) && exec("COMMIT");
+        && exec(kStemsSql) && exec(pragmas.constData()) && exec("COMMIT");
 }
 
 bool TextIndex::openForReading(const QString &path)
 {
     if (!QFileInfo::exists(path) || !open(path, SQLITE_OPEN_READONLY) || !hasOurSchema()) {
-        m_db.reset();
+        close();
         return false;
     }
     return true;
@@ -174,13 +207,13 @@ bool TextIndex::openForWriting(const QString &path, QString *error)
             return true;
     }
     // Not ours, damaged or from another version: start again from nothing.
-    m_db.reset();
+    close();
     removeIndexFiles(path);
     if (open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && createSchema())
         return true;
     if (error)
         *error = u"L'index des documents « %1 » ne peut pas être créé (%2)."_s.arg(path, lastError());
-    m_db.reset();
+    close();
     return false;
 }
 
@@ -224,9 +257,16 @@ QHash<QString, IndexedFile> TextIndex::files() const
 
 bool TextIndex::removeFile(qint64 id)
 {
+    // The stems keep no text: FTS5 is told the text it had, from pages.
+    const SqliteStatement stems = prepare(m_db.get(), "INSERT INTO stems(stems, rowid, body) "
+                                                      "SELECT 'delete', rowid, body FROM pages WHERE rowid BETWEEN ? AND ?");
     const SqliteStatement pages = prepare(m_db.get(), "DELETE FROM pages WHERE rowid BETWEEN ? AND ?");
     const SqliteStatement file = prepare(m_db.get(), "DELETE FROM files WHERE id = ?");
-    if (!pages || !file)
+    if (!stems || !pages || !file)
+        return false;
+    sqlite3_bind_int64(stems.get(), 1, pageRowid(id, 0));
+    sqlite3_bind_int64(stems.get(), 2, pageRowid(id, kMaxPages));
+    if (sqlite3_step(stems.get()) != SQLITE_DONE)
         return false;
     sqlite3_bind_int64(pages.get(), 1, pageRowid(id, 0));
     sqlite3_bind_int64(pages.get(), 2, pageRowid(id, kMaxPages));
@@ -256,7 +296,8 @@ bool TextIndex::putFile(const QString &path, qint64 size, qint64 modified, FileS
     if (id <= 0 || id > (qint64(1) << 46))
         return false;
     const SqliteStatement insertPage = prepare(m_db.get(), "INSERT INTO pages(rowid, body) VALUES (?, ?)");
-    if (!insertPage)
+    const SqliteStatement insertStems = prepare(m_db.get(), "INSERT INTO stems(rowid, body) VALUES (?, ?)");
+    if (!insertPage || !insertStems)
         return false;
     const int count = int(qMin<qsizetype>(pages.size(), kMaxPages));
     for (int i = 0; i < count; ++i) {
@@ -267,50 +308,81 @@ bool TextIndex::putFile(const QString &path, qint64 size, qint64 modified, FileS
         bindText(insertPage.get(), 2, pages.at(i));
         if (sqlite3_step(insertPage.get()) != SQLITE_DONE)
             return false;
+        sqlite3_reset(insertStems.get());
+        sqlite3_bind_int64(insertStems.get(), 1, pageRowid(id, i));
+        bindText(insertStems.get(), 2, pages.at(i));
+        if (sqlite3_step(insertStems.get()) != SQLITE_DONE)
+            return false;
     }
     return true;
 }
 
-std::vector<std::pair<qint64, int>> TextIndex::firstPages(const QString &prefix) const
+std::vector<std::pair<qint64, int>> TextIndex::firstPagesMatching(SqliteStatement &slot, const char *sql,
+                                                                  const QString &expression) const
 {
     std::vector<std::pair<qint64, int>> pages;
-    if (!m_db)
-        return pages;
-    const SqliteStatement statement = prepare(m_db.get(), "SELECT rowid FROM pages WHERE pages MATCH ?");
+    sqlite3_stmt *statement = reused(slot, sql);
     if (!statement)
         return pages;
-    bindText(statement.get(), 1, prefixTerm(prefix));
+    bindText(statement, 1, expression);
     // Rows come in rowid order: the first row of a file is its first page.
     qint64 previous = -1;
-    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-        const qint64 rowid = sqlite3_column_int64(statement.get(), 0);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const qint64 rowid = sqlite3_column_int64(statement, 0);
         if (rowid >> 16 != previous) {
             previous = rowid >> 16;
             pages.emplace_back(previous, int(rowid & 0xFFFF) + 1);
         }
     }
+    sqlite3_reset(statement); // lets go of the read transaction
     return pages;
+}
+
+std::vector<std::pair<qint64, int>> TextIndex::firstPages(const QString &prefix) const
+{
+    return firstPagesMatching(m_pagesMatch, kPagesMatchSql, quotedTerm(prefix) + u'*');
+}
+
+std::vector<std::pair<qint64, int>> TextIndex::firstPagesOfWord(const QString &word) const
+{
+    return firstPagesMatching(m_pagesMatch, kPagesMatchSql, quotedTerm(word));
+}
+
+std::vector<std::pair<qint64, int>> TextIndex::firstPagesOfStem(const QString &typedWord) const
+{
+    return firstPagesMatching(m_stemsMatch, "SELECT rowid FROM stems WHERE stems MATCH ?", quotedTerm(typedWord));
+}
+
+std::vector<std::pair<qint64, int>> TextIndex::firstPagesOfPhrase(const QStringList &prefixes) const
+{
+    QStringList parts;
+    for (const QString &prefix : prefixes)
+        parts.append(quotedTerm(prefix) + u'*');
+    if (parts.isEmpty())
+        return {};
+    return firstPagesMatching(m_pagesMatch, kPagesMatchSql, parts.join(u" + "_s));
 }
 
 QString TextIndex::pageText(qint64 fileId, int page) const
 {
     if (!m_db || page < 1 || page > kMaxPages + 1)
         return {};
-    const SqliteStatement statement = prepare(m_db.get(), "SELECT body FROM pages WHERE rowid = ?");
+    sqlite3_stmt *statement = reused(m_pageText, "SELECT body FROM pages WHERE rowid = ?");
     if (!statement)
         return {};
-    sqlite3_bind_int64(statement.get(), 1, pageRowid(fileId, page - 1));
-    if (sqlite3_step(statement.get()) != SQLITE_ROW)
-        return {};
-    return columnText(statement.get(), 0);
+    sqlite3_bind_int64(statement, 1, pageRowid(fileId, page - 1));
+    const QString text = sqlite3_step(statement) == SQLITE_ROW ? columnText(statement, 0) : QString();
+    sqlite3_reset(statement);
+    return text;
 }
 
 qint64 TextIndex::version() const
 {
-    const SqliteStatement version = m_db ? prepare(m_db.get(), "PRAGMA data_version") : SqliteStatement();
-    if (version && sqlite3_step(version.get()) == SQLITE_ROW)
-        return sqlite3_column_int64(version.get(), 0);
-    return -2;
+    sqlite3_stmt *statement = reused(m_dataVersion, "PRAGMA data_version");
+    const qint64 version = statement && sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -2;
+    if (statement)
+        sqlite3_reset(statement);
+    return version;
 }
 
 const QHash<QString, qint64> &TextIndex::fileIds()

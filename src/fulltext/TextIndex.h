@@ -24,7 +24,8 @@ struct IndexedFile {
 // The words of the PDFs of one reference folder: an SQLite file in the
 // user's cache with one FTS5 row per page (rowid = file id << 16 | page
 // index) and one row per file with the size and date it was read at. The
-// pages' words are cut and folded as the quick search's (Words.h).
+// pages' words are cut and folded as the quick search's (Words.h); their
+// French stems (Stems.h) are in a second FTS5 table of the same rowids.
 //
 // The cache file is ours but is read as untrusted: it is opened in
 // defensive mode, and a file whose application id, version or schema is
@@ -45,7 +46,7 @@ public:
     // with the French reason in *error when that fails too.
     bool openForWriting(const QString &path, QString *error);
     bool isOpen() const { return m_db != nullptr; }
-    void close() { m_db.reset(); }
+    void close();
 
     // Writing. Every change runs inside a batch; a batch is one transaction.
     bool beginBatch();
@@ -59,6 +60,13 @@ public:
     // Searching. The first page (from 1) of each file holding a word that
     // begins with prefix (a folded word), as (file id, page) by file id.
     std::vector<std::pair<qint64, int>> firstPages(const QString &prefix) const;
+    // The same for a folded word itself.
+    std::vector<std::pair<qint64, int>> firstPagesOfWord(const QString &word) const;
+    // The same for any word of the same French stem as typedWord, a word as
+    // typed (its stem is taken by the index's own tokenizer, as the pages').
+    std::vector<std::pair<qint64, int>> firstPagesOfStem(const QString &typedWord) const;
+    // The same for words that begin with prefixes, following each other in this order.
+    std::vector<std::pair<qint64, int>> firstPagesOfPhrase(const QStringList &prefixes) const;
     // The text of a page (from 1) of a file.
     QString pageText(qint64 fileId, int page) const;
     // File ids by path; reread only after the index changed.
@@ -73,8 +81,17 @@ private:
     bool hasOurSchema() const;
     bool createSchema();
     bool exec(const char *sql) const;
+    std::vector<std::pair<qint64, int>> firstPagesMatching(SqliteStatement &statement, const char *sql,
+                                                           const QString &expression) const;
+    // A statement prepared once and reset before each use; null when it cannot be prepared.
+    sqlite3_stmt *reused(SqliteStatement &statement, const char *sql) const;
 
     SqliteDb m_db;
+    // The statements of searching, asked at every keystroke; finalized before m_db closes.
+    mutable SqliteStatement m_pagesMatch;
+    mutable SqliteStatement m_stemsMatch;
+    mutable SqliteStatement m_pageText;
+    mutable SqliteStatement m_dataVersion;
     QHash<QString, qint64> m_fileIds;
     qint64 m_fileIdsVersion = -1;
 };

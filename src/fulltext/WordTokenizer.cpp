@@ -1,7 +1,9 @@
 #include "fulltext/WordTokenizer.h"
 
+#include "fulltext/Stems.h"
 #include "fulltext/Words.h"
 
+#include <QHash>
 #include <QString>
 
 #include <algorithm>
@@ -46,6 +48,38 @@ int utf8Length(QStringView text)
     return bytes;
 }
 
+// Byte offsets in utf8 of positions in text, asked in increasing order.
+class ByteOffsets {
+public:
+    ByteOffsets(const QString &text, int bytes) : m_text(text), m_bytes(bytes) {}
+    int at(qsizetype position)
+    {
+        m_countedBytes += utf8Length(QStringView(m_text).sliced(m_counted, position - m_counted));
+        m_counted = position;
+        return std::min(m_countedBytes, m_bytes);
+    }
+
+private:
+    const QString &m_text;
+    int m_bytes;
+    qsizetype m_counted = 0;
+    int m_countedBytes = 0;
+};
+
+// The stems of the words the pages repeat, kept per thread: stemming costs
+// more than finding a stem again.
+QString cachedStem(QStringView word)
+{
+    constexpr qsizetype kKept = 50000;
+    thread_local QHash<QString, QString> stems;
+    const QString key = word.toString();
+    if (const auto found = stems.constFind(key); found != stems.cend())
+        return *found;
+    if (stems.size() >= kKept)
+        stems.clear();
+    return *stems.insert(key, frenchStem(word));
+}
+
 // The pages' words, cut and folded as the quick search cuts and folds its
 // query (the query's words are cut again here, and come out unchanged).
 int tokenizeWords(Fts5Tokenizer *, void *context, int, const char *utf8, int bytes, TokenCallback token)
@@ -53,14 +87,7 @@ int tokenizeWords(Fts5Tokenizer *, void *context, int, const char *utf8, int byt
     if (bytes <= 0)
         return SQLITE_OK;
     const QString text = QString::fromUtf8(utf8, bytes);
-    // Byte offsets, counted along as the words come in order.
-    qsizetype counted = 0;
-    int countedBytes = 0;
-    auto byteOffset = [&](qsizetype position) {
-        countedBytes += utf8Length(QStringView(text).sliced(counted, position - counted));
-        counted = position;
-        return std::min(countedBytes, bytes);
-    };
+    ByteOffsets offsets(text, bytes);
     int rc = SQLITE_OK;
     qsizetype spanStart = -1;
     int from = 0;
@@ -68,11 +95,33 @@ int tokenizeWords(Fts5Tokenizer *, void *context, int, const char *utf8, int byt
     forEachFoldedWord(text, [&](qsizetype start, qsizetype end, const QString &word) {
         if (start != spanStart) { // the pieces of one word share its span
             spanStart = start;
-            from = byteOffset(start);
-            to = byteOffset(end);
+            from = offsets.at(start);
+            to = offsets.at(end);
         }
         const QByteArray folded = word.toUtf8();
         rc = token(context, 0, folded.constData(), int(folded.size()), from, to);
+        return rc != SQLITE_OK;
+    });
+    return rc;
+}
+
+// The French stems of the pages' words; a query gives its words as typed,
+// and they are stemmed here the same way.
+int tokenizeStems(Fts5Tokenizer *, void *context, int, const char *utf8, int bytes, TokenCallback token)
+{
+    if (bytes <= 0)
+        return SQLITE_OK;
+    const QString text = QString::fromUtf8(utf8, bytes);
+    ByteOffsets offsets(text, bytes);
+    int rc = SQLITE_OK;
+    // Words as typed: the stemmer reads them before their folding.
+    forEachWordSpan(text, [&](qsizetype start, qsizetype end) {
+        const QString stem = cachedStem(QStringView(text).sliced(start, end - start));
+        if (stem.isEmpty())
+            return false;
+        const int from = offsets.at(start);
+        const QByteArray folded = stem.toUtf8();
+        rc = token(context, 0, folded.constData(), int(folded.size()), from, offsets.at(end));
         return rc != SQLITE_OK;
     });
     return rc;
@@ -91,8 +140,10 @@ bool registerWordTokenizer(sqlite3 *db)
     sqlite3_step(statement.get());
     if (!api || api->iVersion < 2)
         return false;
-    static fts5_tokenizer tokenizer{createWordTokenizer, deleteWordTokenizer, tokenizeWords};
-    return api->xCreateTokenizer(api, "kelvane_words", nullptr, &tokenizer, nullptr) == SQLITE_OK;
+    static fts5_tokenizer words{createWordTokenizer, deleteWordTokenizer, tokenizeWords};
+    static fts5_tokenizer stems{createWordTokenizer, deleteWordTokenizer, tokenizeStems};
+    return api->xCreateTokenizer(api, "kelvane_words", nullptr, &words, nullptr) == SQLITE_OK
+        && api->xCreateTokenizer(api, "kelvane_stems", nullptr, &stems, nullptr) == SQLITE_OK;
 }
 
 } // namespace kelvane::fulltext

@@ -15,7 +15,8 @@ namespace kelvane::fulltext {
 // "arme", "nf", "p", "18"; "coefﬁcient" → "coefficient").
 QStringList foldedWords(const QString &text);
 
-// The folded words of a query, each once, in order; empty for a blank query.
+// The folded words a query looks for (QueryParser.h: its excluded words
+// left out), each once, in order; empty for a blank query.
 QStringList queryWords(const QString &query);
 
 // Calls found(start, end, word) for each folded word of text in order, with
@@ -25,8 +26,13 @@ QStringList queryWords(const QString &query);
 void forEachFoldedWord(const QString &text,
                        const std::function<bool(qsizetype start, qsizetype end, const QString &word)> &found);
 
+// Calls found(start, end) for each run of letters and digits of text (a
+// word before folding) until found returns true.
+void forEachWordSpan(QStringView text, const std::function<bool(qsizetype start, qsizetype end)> &found);
+
 // A few words of text around the first word that begins with one of words
-// (folded words), "…" marking cut ends; empty when no word of text does.
-QString passageAround(const QString &text, const QStringList &words);
+// (folded words) or has one of stems as its French stem (Stems.h), "…"
+// marking cut ends; empty when no word of text does.
+QString passageAround(const QString &text, const QStringList &words, const QStringList &stems = {});
 
 } // namespace kelvane::fulltext

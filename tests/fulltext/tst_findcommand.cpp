@@ -106,6 +106,13 @@ void TestFindCommand::find_data()
                                     << QStringList{u"C2;NF EN 197-1;Ciments courants;;"_s,
                                                    u"C3;XP P18-545;Granulats;2;Le béton des granulats ., courants"_s};
     QTest::newRow("text only") << u"exposition"_s << QStringList{u"C1;NF EN 206;Béton., armé;1;Classes d'exposition"_s};
+    QTest::newRow("plural, as in the window")
+        << u"bétons"_s
+        << QStringList{u"C1;NF EN 206;Béton., armé;;"_s, u"C3;XP P18-545;Granulats;2;Le béton des granulats ., courants"_s};
+    QTest::newRow("reference without spaces") << u"nfen197"_s << QStringList{u"C2;NF EN 197-1;Ciments courants;;"_s};
+    QTest::newRow("exclusion") << u"béton -granulats"_s << QStringList{u"C1;NF EN 206;Béton., armé;;"_s};
+    QTest::newRow("phrase") << u"\"granulats courants\""_s
+                            << QStringList{u"C3;XP P18-545;Granulats;2;Le béton des granulats ., courants"_s};
     QTest::newRow("nothing") << u"zinc"_s << QStringList{};
     QTest::newRow("empty") << QString() << QStringList{};
 }

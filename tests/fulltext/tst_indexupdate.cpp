@@ -3,7 +3,9 @@
 // of the previous format.
 #include "fulltext/IndexUpdate.h"
 #include "fulltext/QuickSearch.h"
+#include "fulltext/Stems.h"
 #include "fulltext/TextIndex.h"
+#include "fulltext/WordTokenizer.h"
 #include "TestPdf.h"
 
 #include <QDateTime>
@@ -40,10 +42,12 @@ private Q_SLOTS:
     void badCacheIsRebuilt_data();
     void badCacheIsRebuilt();
     void previousFormatIsRebuilt();
+    void formatWithoutStemsIsRebuiltOnce();
     void stopFlagEndsBetweenFiles();
 
 private:
     QStringList codesFound(const QString &query);
+    QStringList stemsInIndex() const;
     QString doc(const QString &name) const { return m_folder->filePath(u"doc/"_s + name); }
     IndexSummary update() { return updateIndex(m_folder->path(), m_links, m_index); }
 
@@ -74,6 +78,25 @@ QStringList TestIndexUpdate::codesFound(const QString &query)
     for (const QuickHit &hit : search.find(query, 0))
         codes.append(search.documents().at(hit.document).code);
     return codes;
+}
+
+QStringList TestIndexUpdate::stemsInIndex() const
+{
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open_v2(m_index.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return {u"(not opened)"_s};
+    const kelvane::SqliteDb db(raw);
+    sqlite3_stmt *statement = nullptr;
+    if (!registerWordTokenizer(raw)
+        || sqlite3_exec(raw, "CREATE VIRTUAL TABLE temp.vocabulary USING fts5vocab(main, stems, 'row')", nullptr,
+                        nullptr, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(raw, "SELECT term FROM vocabulary ORDER BY term", -1, &statement, nullptr) != SQLITE_OK)
+        return {QString::fromUtf8(sqlite3_errmsg(raw))};
+    const kelvane::SqliteStatement owned(statement);
+    QStringList stems;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        stems.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
+    return stems;
 }
 
 void TestIndexUpdate::damagedAndEmptyFilesAreCounted()
@@ -137,6 +160,7 @@ void TestIndexUpdate::followsAddedChangedAndRemovedFiles()
     QVERIFY(codesFound(u"thermique"_s).isEmpty());
     QCOMPARE(codesFound(u"acoustique"_s), QStringList{u"a"_s});
     QVERIFY(codesFound(u"menuiseries"_s).isEmpty());
+    QVERIFY(codesFound(u"menuiserie"_s).isEmpty()); // by its stem
     QCOMPARE(codesFound(u"tuiles"_s), QStringList{u"c"_s});
 
     // A file no document links to any more leaves the index too.
@@ -147,6 +171,9 @@ void TestIndexUpdate::followsAddedChangedAndRemovedFiles()
     TextIndex index;
     QVERIFY(index.openForReading(m_index));
     QCOMPARE(index.fileIds().keys(), QStringList{u"doc/a.pdf"_s});
+    // The stems keep no text of their own: what left the index must have
+    // left them too, to the last stem.
+    QCOMPARE(stemsInIndex(), (QStringList{frenchStem(u"acoustique"), frenchStem(u"Isolation")}));
 }
 
 void TestIndexUpdate::badCacheIsRebuilt_data()
@@ -222,6 +249,45 @@ void TestIndexUpdate::previousFormatIsRebuilt()
     QCOMPARE(summary.read, 1);
     QCOMPARE(codesFound(u"coefficient"_s), QStringList{u"a"_s});
     QVERIFY(reader.openForReading(m_index));
+}
+
+void TestIndexUpdate::formatWithoutStemsIsRebuiltOnce()
+{
+    // An index as the format before the stems wrote it, sound and holding
+    // a.pdf at its current size and date: only the format tells that it
+    // must be read again, and once only.
+    const QString text = u"Des bétons armés"_s;
+    QVERIFY(testing::writeTextPdf(doc(u"a.pdf"_s), {text}));
+    const QFileInfo pdf(doc(u"a.pdf"_s));
+    QVERIFY(QDir().mkpath(QFileInfo(m_index).absolutePath()));
+    {
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open(m_index.toUtf8().constData(), &raw), SQLITE_OK);
+        const kelvane::SqliteDb db(raw);
+        QVERIFY(registerWordTokenizer(raw));
+        const QByteArray sql = "PRAGMA application_id = " + QByteArray::number(0x4B4C5654)
+            + "; PRAGMA user_version = 2; "
+              "CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
+              "size INTEGER NOT NULL, modified INTEGER NOT NULL, status INTEGER NOT NULL); "
+              "CREATE VIRTUAL TABLE pages USING fts5(body, tokenize = 'kelvane_words', prefix = '1 2 3'); "
+              "INSERT INTO files VALUES (1, 'doc/a.pdf', "
+            + QByteArray::number(pdf.size()) + ", " + QByteArray::number(pdf.lastModified().toMSecsSinceEpoch())
+            + ", 0); INSERT INTO pages(rowid, body) VALUES (65536, '" + text.toUtf8() + "');";
+        QCOMPARE(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    TextIndex reader;
+    QVERIFY(!reader.openForReading(m_index));
+    QVERIFY(codesFound(u"béton"_s).isEmpty());
+
+    IndexSummary summary = update();
+    QVERIFY2(summary.error.isEmpty(), qPrintable(summary.error));
+    QCOMPARE(summary.read, 1);
+    // The singular finds the plural: the stems are there now.
+    QCOMPARE(codesFound(u"béton armé"_s), QStringList{u"a"_s});
+    summary = update();
+    QCOMPARE(summary.read, 0);
+    QCOMPARE(summary.files, 1);
+    QCOMPARE(codesFound(u"béton armé"_s), QStringList{u"a"_s});
 }
 
 void TestIndexUpdate::stopFlagEndsBetweenFiles()
