@@ -1,7 +1,10 @@
 #include "platform/child/Sandbox.h"
 
+#include "platform/child/Landlock.h"
+
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <seccomp.h>
@@ -73,6 +76,16 @@ bool enterSandbox(std::initializer_list<int> outputs, std::string *error)
         *error = std::string("PR_SET_NO_NEW_PRIVS : ") + std::strerror(errno);
         return false;
     }
+    // Below the filter, Landlock with nothing to read: should the filter
+    // ever let an open through, the file stays closed; and no TCP port, no
+    // signal or abstract socket outside, as far as the kernel's version goes.
+    const LandlockOutcome landlock = confineToReading({});
+    if (landlock.kind == LandlockOutcome::Failed) {
+        *error = "Landlock : " + landlock.error;
+        return false;
+    }
+    if (landlock.kind == LandlockOutcome::Unavailable)
+        std::fputs("Landlock absent de ce noyau : seul le filtre d'appels système confine ce programme\n", stderr);
     // Everything not listed fails with EPERM rather than killing the
     // helper, so that a library's optional call cannot take it down.
     scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ERRNO(EPERM));
