@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -255,6 +256,9 @@ void TestPdfPageSandbox::confined_data()
     const QString existing = m_dir.filePath(u"existant.txt"_s);
     const QString parent = QString::number(getpid());
     QTest::newRow("read the font settings") << u"open:/etc/fonts/fonts.conf"_s << true;
+    QTest::newRow("list the fonts") << u"list:/usr/share/fonts"_s << true;
+    QTest::newRow("list Qt's plugins") << u"list:"_s + QLibraryInfo::path(QLibraryInfo::PluginsPath) << true;
+    QTest::newRow("list the user's folder") << u"list:"_s + m_dir.path() << false;
     QTest::newRow("start a thread") << u"thread:"_s << true;
     QTest::newRow("read /etc/passwd") << u"open:/etc/passwd"_s << false;
     QTest::newRow("read a file of the user's") << u"open:"_s + existing << false;

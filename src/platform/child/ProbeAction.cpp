@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <pthread.h>
@@ -32,6 +33,19 @@ bool openAndClose(const char *path, int flags)
         return false;
     ::close(fd);
     return true;
+}
+
+bool listFolder(const char *path)
+{
+    DIR *folder = ::opendir(path);
+    if (!folder)
+        return false;
+    errno = 0;
+    const bool listed = ::readdir(folder) != nullptr;
+    const int reason = errno;
+    ::closedir(folder);
+    errno = reason;
+    return listed;
 }
 
 bool connectLocal(int port)
@@ -100,6 +114,8 @@ std::string probeAction(const std::string &request)
 
     if (action == "open")
         return outcome(openAndClose(path, O_RDONLY));
+    if (action == "list")
+        return outcome(listFolder(path));
     if (action == "create")
         return outcome(openAndClose(path, O_WRONLY | O_CREAT | O_EXCL));
     if (action == "write")

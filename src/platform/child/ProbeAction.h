@@ -18,6 +18,7 @@ namespace kelvane::platform {
 //   ptrace:PID    attach to PID                kill:PID      send PID the null signal
 //   statat:PATH   stat PATH as fstat would, flag AT_EMPTY_PATH with a path
 //   fstat:FD      stat the open descriptor FD
+//   list:PATH     list the folder PATH
 inline constexpr char kProbeOption[] = "--probe=";
 
 // "permis", or "refusé : " and the system's reason; "action inconnue" for

@@ -41,7 +41,9 @@ bool loadFilter(std::initializer_list<int> outputs, std::string *error)
 
     // Opening for reading only: a flag that writes, creates or truncates
     // refuses the call, whatever Landlock allows.
-    constexpr scmp_datum_t kWriting = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_TMPFILE;
+    // O_TMPFILE carries O_DIRECTORY, which opening a folder to list it
+    // sets alone: only its own bit counts.
+    constexpr scmp_datum_t kWriting = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | (O_TMPFILE & ~O_DIRECTORY);
     allow(SCMP_SYS(openat), SCMP_A2(SCMP_CMP_MASKED_EQ, kWriting, 0));
     allow(SCMP_SYS(open), SCMP_A1(SCMP_CMP_MASKED_EQ, kWriting, 0));
     // Reading files and folders, and what they are.
