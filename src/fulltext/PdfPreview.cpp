@@ -150,8 +150,11 @@ void PdfPreview::drawn()
             u"le programme d’affichage « %1 » n’a pas pu être lancé (%2)"_s.arg(m_program, drawer->errorString()));
     case Failure::TimedOut:
         return fail(u"l’affichage de la page a pris trop de temps"_s);
-    case Failure::Stopped:
     case Failure::Crashed:
+        // Killed by a signal: its own limits, the sandbox, or the system.
+        // The document may be sound; the drawer is what stopped.
+        return fail(u"le programme d’aperçu s’est arrêté"_s);
+    case Failure::Stopped:
     case Failure::ExitedWithError:
         return fail(broken);
     }

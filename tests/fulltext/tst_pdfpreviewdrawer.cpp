@@ -74,7 +74,7 @@ void TestPdfPreviewDrawer::drawerFailures_data()
     const QString tooLong = u"l’affichage de la page a pris trop de temps"_s;
     QTest::newRow("never answers") << StandIn << u"silent"_s << tooLong;
     QTest::newRow("never reads the file") << StandIn << u"unread"_s << tooLong;
-    QTest::newRow("crashes") << StandIn << u"crashes"_s << u"le document est endommagé"_s;
+    QTest::newRow("crashes") << StandIn << u"crashes"_s << u"le programme d’aperçu s’est arrêté"_s;
     QTest::newRow("missing drawer") << StandIn + u"-missing"_s << u"silent"_s
                                     << u"le programme d’affichage « %1-missing » n’a pas pu être lancé"_s.arg(StandIn);
 }

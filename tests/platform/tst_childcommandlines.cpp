@@ -58,6 +58,8 @@ void TestChildCommandLines::refused_data()
         << page << QStringList{u"--max-seconds=abc"_s} << pageError + u"option « --max-seconds » : « abc »"_s;
     QTest::newRow("page: memory without value")
         << page << QStringList{u"--max-memory="_s} << pageError + u"option « --max-memory » sans valeur"_s;
+    QTest::newRow("page: sandbox probe") << page << QStringList{u"--probe=open:/etc/hostname"_s}
+                                         << pageError + u"option inconnue : « --probe=open:/etc/hostname »"_s;
     QTest::newRow("page: unknown option")
         << page << QStringList{u"--bogus"_s} << pageError + u"option inconnue : « --bogus »"_s;
 }

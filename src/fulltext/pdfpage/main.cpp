@@ -1,12 +1,19 @@
 // kelvane-pdfpage: draws one page of a PDF with words marked (see
 // PdfPageProtocol.h). PDFs come from anywhere and poppler is not safe on
 // every damaged file, so a page is drawn only here, in a process of its
-// own under memory and time limits, reading stdin and writing stdout only.
+// own under memory and time limits, reading stdin and writing stdout only,
+// in a sandbox where it can read the libraries and the fonts and nothing
+// else (ReadingSandbox.h).
 
+#include "fulltext/pdfpage/DrawingPaths.h"
 #include "fulltext/pdfpage/PdfPageProtocol.h"
 #include "platform/child/ChildInput.h"
 #include "platform/child/ChildLimits.h"
 #include "platform/child/ChildOptions.h"
+#include "platform/child/ReadingSandbox.h"
+#ifdef KELVANE_PROBE_ACTION
+#include "platform/child/ProbeAction.h"
+#endif
 
 #include <poppler-qt6.h>
 
@@ -24,9 +31,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <vector>
 
 using namespace kelvane::pdfpage;
 
@@ -35,6 +40,7 @@ namespace {
 struct Options {
     std::int64_t maxMemory = kMaxMemoryBytes;
     unsigned maxSeconds = kMaxSeconds;
+    std::string probe; // test builds only (ProbeAction.h)
 };
 
 // False, with the reason, for a command line not fully understood: a limit
@@ -46,19 +52,10 @@ bool parseOptions(int argc, char **argv, Options *options, std::string *error)
     parser.addInteger(kMaxMemoryOption, &options->maxMemory, std::int64_t(16) << 20, INT64_MAX);
     // A week: beyond any page, and within what alarm() takes.
     parser.addInteger(kMaxSecondsOption, &options->maxSeconds, 1u, 7u * 24 * 3600);
+#ifdef KELVANE_PROBE_ACTION
+    parser.addText(kelvane::platform::kProbeOption, &options->probe);
+#endif
     return parser.parse(argc, argv, error);
-}
-
-void applyLimits(const Options &options)
-{
-    kelvane::platform::applyChildLimits({options.maxMemory, options.maxSeconds});
-    // No files written, no privileges gained. Files are still opened for
-    // reading (drawing a page may need the system's fonts, for PDFs that do
-    // not embed theirs), and threads still started (Qt converts large
-    // images in several), so the process count is not capped.
-    const rlimit none{0, 0};
-    setrlimit(RLIMIT_FSIZE, &none);
-    prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
 }
 
 bool readNumber(long long &value)
@@ -107,7 +104,21 @@ int main(int argc, char **argv)
         fail(QString::fromStdString(error));
         return 2;
     }
-    applyLimits(options);
+    // Before the limits, which empty the environment that may name a home.
+    const std::vector<std::string> readable = kelvane::pdfpage::drawingReadablePaths();
+    kelvane::platform::applyChildLimits({options.maxMemory, options.maxSeconds});
+    // Before any thread starts: the sandbox binds only the threads started
+    // after it. Files are still opened for reading (a PDF may name fonts
+    // it does not embed) and threads started (Qt converts large images in
+    // several), but below a few folders and nothing else.
+    if (std::string error; !kelvane::platform::enterReadingSandbox(readable, {1, 2}, &error)) {
+        fail(QString::fromStdString(error));
+        return 1;
+    }
+#ifdef KELVANE_PROBE_ACTION
+    if (!options.probe.empty())
+        return fail(QString::fromStdString(kelvane::platform::probeAction(options.probe)));
+#endif
     Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
 
     long long page = 0, width = 0, wordCount = 0, size = 0;

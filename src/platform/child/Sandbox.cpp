@@ -1,12 +1,19 @@
 #include "platform/child/Sandbox.h"
 
+#include "platform/child/Landlock.h"
+
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <seccomp.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <type_traits>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace kelvane::platform {
@@ -17,6 +24,42 @@ struct FilterDeleter {
     scmp_filter_ctx ctx;
     ~FilterDeleter() { seccomp_release(ctx); }
 };
+
+// The C library's fstat() is newfstatat(fd, "", buf, AT_EMPTY_PATH), and
+// the filter cannot read the path: with AT_EMPTY_PATH and a path that is
+// not empty, the call would stat any file by its name. So newfstatat
+// traps here, where the path can be read: an empty one is served by the
+// fstat call on the descriptor, which needs no path; anything else fails
+// with EPERM. The handler cannot be replaced in the sandbox (rt_sigaction
+// is refused), and SIGSYS blocked or ignored makes the kernel end the
+// process instead.
+void statDescriptorOnly(int, siginfo_t *info, void *context)
+{
+    const int savedErrno = errno;
+    auto *state = static_cast<ucontext_t *>(context);
+#if defined(__x86_64__)
+    greg_t *args = state->uc_mcontext.gregs;
+    const long fd = args[REG_RDI];
+    const char *path = reinterpret_cast<const char *>(args[REG_RSI]);
+    void *buffer = reinterpret_cast<void *>(args[REG_RDX]);
+    const long flags = args[REG_R10];
+    greg_t &result = args[REG_RAX];
+#elif defined(__aarch64__)
+    auto *args = state->uc_mcontext.regs;
+    const long fd = long(args[0]);
+    const char *path = reinterpret_cast<const char *>(args[1]);
+    void *buffer = reinterpret_cast<void *>(args[2]);
+    const long flags = long(args[3]);
+    auto &result = args[0];
+#else
+#error "the trap of newfstatat reads the arguments of this processor's calls"
+#endif
+    long answer = -EPERM;
+    if (info->si_syscall == SYS_newfstatat && (flags & AT_EMPTY_PATH) && path && path[0] == '\0')
+        answer = syscall(SYS_fstat, fd, buffer) == 0 ? 0 : -errno;
+    result = static_cast<std::remove_reference_t<decltype(result)>>(answer);
+    errno = savedErrno;
+}
 
 } // namespace
 
@@ -33,6 +76,16 @@ bool enterSandbox(std::initializer_list<int> outputs, std::string *error)
         *error = std::string("PR_SET_NO_NEW_PRIVS : ") + std::strerror(errno);
         return false;
     }
+    // Below the filter, Landlock with nothing to read: should the filter
+    // ever let an open through, the file stays closed; and no TCP port, no
+    // signal or abstract socket outside, as far as the kernel's version goes.
+    const LandlockOutcome landlock = confineToReading({});
+    if (landlock.kind == LandlockOutcome::Failed) {
+        *error = "Landlock : " + landlock.error;
+        return false;
+    }
+    if (landlock.kind == LandlockOutcome::Unavailable)
+        std::fputs("Landlock absent de ce noyau : seul le filtre d'appels système confine ce programme\n", stderr);
     // Everything not listed fails with EPERM rather than killing the
     // helper, so that a library's optional call cannot take it down.
     scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ERRNO(EPERM));
@@ -52,8 +105,8 @@ bool enterSandbox(std::initializer_list<int> outputs, std::string *error)
                      SCMP_SYS(close)})
         allow(call);
     // fstat is newfstatat(fd, "", ..., AT_EMPTY_PATH) in current C
-    // libraries: allowed on descriptors only, never on a path.
-    allow(SCMP_SYS(newfstatat), SCMP_A3(SCMP_CMP_EQ, AT_EMPTY_PATH));
+    // libraries: served on descriptors only, never on a path.
+    complete = seccomp_rule_add(ctx, SCMP_ACT_TRAP, SCMP_SYS(newfstatat), 0) == 0 && complete;
     // Memory.
     for (int call : {SCMP_SYS(brk), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect),
                      SCMP_SYS(madvise), SCMP_SYS(futex)})
@@ -75,6 +128,14 @@ bool enterSandbox(std::initializer_list<int> outputs, std::string *error)
         return false;
     }
 
+    struct sigaction trap {};
+    trap.sa_sigaction = statDescriptorOnly;
+    trap.sa_flags = SA_SIGINFO;
+    sigemptyset(&trap.sa_mask);
+    if (sigaction(SIGSYS, &trap, nullptr) != 0) {
+        *error = std::string("SIGSYS : ") + std::strerror(errno);
+        return false;
+    }
     if (seccomp_load(ctx) != 0) {
         *error = "filtre d'appels système refusé par le système";
         return false;
