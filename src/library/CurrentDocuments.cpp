@@ -40,8 +40,13 @@ DocumentStates documentStates(const Snapshot &rows, bool withPdf)
     DocumentStates documents;
     documents.reserve(rows.rowCount());
     for (int row = 0; row < rows.rowCount(); ++row) {
-        DocumentState d{rows.plainString(row, 0), rows.plainString(row, 1), rows.plainString(row, 2),
-                        rows.plainString(row, 3), rows.plainString(row, 4), rows.plainString(row, 5), {}};
+        DocumentState d{rows.plainString(row, 0),
+                        rows.plainString(row, 1),
+                        rows.plainString(row, 2),
+                        rows.plainString(row, 3),
+                        rows.plainString(row, 4),
+                        rows.plainString(row, 5),
+                        {}};
         if (withPdf)
             d.pdf = pdfStamp(d.link);
         documents.append(std::move(d));

@@ -19,7 +19,9 @@ QJsonArray toJson(const QList<RememberedDocument> &documents)
 {
     QJsonArray array;
     for (const RememberedDocument &d : documents)
-        array.append(QJsonObject{{u"CodeDoc"_s, d.code}, {u"Réfdoc"_s, d.ref}, {u"IntituléDoc"_s, d.title},
+        array.append(QJsonObject{{u"CodeDoc"_s, d.code},
+                                 {u"Réfdoc"_s, d.ref},
+                                 {u"IntituléDoc"_s, d.title},
                                  {u"date"_s, d.when.toUTC().toString(Qt::ISODate)}});
     return array;
 }
@@ -36,8 +38,8 @@ bool fromJson(const QJsonValue &value, qsizetype max, QList<RememberedDocument> 
         if (!item.isObject() || !code.isString() || code.toString().isEmpty() || !ref.isString() || !title.isString()
             || !when.isString())
             return false;
-        documents->append({code.toString(), ref.toString(), title.toString(),
-                           QDateTime::fromString(when.toString(), Qt::ISODate)});
+        documents->append(
+            {code.toString(), ref.toString(), title.toString(), QDateTime::fromString(when.toString(), Qt::ISODate)});
     }
     return true;
 }
@@ -53,7 +55,7 @@ qsizetype indexOf(const QList<RememberedDocument> &documents, const QString &cod
 
 } // namespace
 
-DocumentMemory::DocumentMemory(QString store) : m_store(std::move(store)) {}
+DocumentMemory::DocumentMemory(QString store) : m_store(std::move(store)) { }
 
 QString DocumentMemory::path() const
 {

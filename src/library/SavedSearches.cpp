@@ -60,9 +60,9 @@ QString searchName(const QString &typed)
     return name;
 }
 
-SavedSearches::SavedSearches() : SavedSearches(libraryRoot() + u"/recherches.json"_s) {}
+SavedSearches::SavedSearches() : SavedSearches(libraryRoot() + u"/recherches.json"_s) { }
 
-SavedSearches::SavedSearches(QString path) : m_path(std::move(path)) {}
+SavedSearches::SavedSearches(QString path) : m_path(std::move(path)) { }
 
 void SavedSearches::load()
 {

@@ -13,10 +13,14 @@ namespace kelvane::library {
 QString changeLabel(ChangeKind kind)
 {
     switch (kind) {
-    case ChangeKind::Added: return u"nouveau"_s;
-    case ChangeKind::Withdrawn: return u"retiré"_s;
-    case ChangeKind::Revised: return u"révisé"_s;
-    case ChangeKind::NewPdf: return u"nouveau PDF"_s;
+    case ChangeKind::Added:
+        return u"nouveau"_s;
+    case ChangeKind::Withdrawn:
+        return u"retiré"_s;
+    case ChangeKind::Revised:
+        return u"révisé"_s;
+    case ChangeKind::NewPdf:
+        return u"nouveau PDF"_s;
     }
     return {};
 }
@@ -58,10 +62,18 @@ ChangeCounts countChanges(const DocumentChanges &changes)
     ChangeCounts counts;
     for (const DocumentChange &change : changes) {
         switch (change.kind) {
-        case ChangeKind::Added: ++counts.added; break;
-        case ChangeKind::Withdrawn: ++counts.withdrawn; break;
-        case ChangeKind::Revised: ++counts.revised; break;
-        case ChangeKind::NewPdf: ++counts.newPdf; break;
+        case ChangeKind::Added:
+            ++counts.added;
+            break;
+        case ChangeKind::Withdrawn:
+            ++counts.withdrawn;
+            break;
+        case ChangeKind::Revised:
+            ++counts.revised;
+            break;
+        case ChangeKind::NewPdf:
+            ++counts.newPdf;
+            break;
         }
     }
     return counts;

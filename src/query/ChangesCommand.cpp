@@ -25,8 +25,8 @@ int changesCommand(QIODevice &output, QIODevice &errors)
         Connection connection;
         connection.open(u"Referentiel.mdb"_s);
         const library::DocumentStates current = library::documentStates(*library::documentRows(connection));
-        const library::ChangeReport report =
-            library::recordOpening(library::referenceStore(QDir::currentPath()), current);
+        const library::ChangeReport report
+            = library::recordOpening(library::referenceStore(QDir::currentPath()), current);
         for (const QString &notice : report.notices)
             writeLine(errors, notice);
         QByteArray text;

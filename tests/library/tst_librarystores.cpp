@@ -149,8 +149,8 @@ void TestLibraryStores::comparison_data()
 
     const DocumentStates base = {doc(u"A"_s), doc(u"B"_s), doc(u"C"_s, u"2000"_s, {}, u"p1"_s)};
     QTest::newRow("same") << base << base << QStringList{};
-    QTest::newRow("added, in the new order") << base << (DocumentStates{doc(u"N"_s)} + base)
-                                             << QStringList{u"N:nouveau"_s};
+    QTest::newRow("added, in the new order")
+        << base << (DocumentStates{doc(u"N"_s)} + base) << QStringList{u"N:nouveau"_s};
     QTest::newRow("withdrawn") << base << DocumentStates{base[0], base[2]} << QStringList{u"B:retiré"_s};
     QTest::newRow("edition year") << base << DocumentStates{base[0], doc(u"B"_s, u"2010"_s), base[2]}
                                   << QStringList{u"B:révisé"_s};
@@ -171,10 +171,10 @@ void TestLibraryStores::comparison_data()
     QTest::newRow("all at once") << base
                                  << DocumentStates{doc(u"N"_s), doc(u"B"_s, u"2011"_s), doc(u"C"_s, u"2000"_s, {}, {})}
                                  << QStringList{u"N:nouveau"_s, u"B:révisé"_s, u"C:nouveau PDF"_s, u"A:retiré"_s};
-    QTest::newRow("first opening: all new") << DocumentStates{} << base
-                                            << QStringList{u"A:nouveau"_s, u"B:nouveau"_s, u"C:nouveau"_s};
-    QTest::newRow("repeated code counted once") << DocumentStates{doc(u"A"_s), doc(u"A"_s, u"1990"_s)}
-                                                << DocumentStates{} << QStringList{u"A:retiré"_s};
+    QTest::newRow("first opening: all new")
+        << DocumentStates{} << base << QStringList{u"A:nouveau"_s, u"B:nouveau"_s, u"C:nouveau"_s};
+    QTest::newRow("repeated code counted once")
+        << DocumentStates{doc(u"A"_s), doc(u"A"_s, u"1990"_s)} << DocumentStates{} << QStringList{u"A:retiré"_s};
 }
 
 void TestLibraryStores::comparison()
@@ -338,8 +338,8 @@ void TestLibraryStores::damagedMemory()
 
 void TestLibraryStores::savedSearchesRoundTrip()
 {
-    const QList<search::Criterion> criteria = {{{}, u"Livraison"_s, u"Vrai"_s, u"bit"_s},
-                                               {u"ET"_s, u"IntituléDoc"_s, u"béton\tarmé"_s, u"txt"_s}};
+    const QList<search::Criterion> criteria
+        = {{{}, u"Livraison"_s, u"Vrai"_s, u"bit"_s}, {u"ET"_s, u"IntituléDoc"_s, u"béton\tarmé"_s, u"txt"_s}};
     {
         SavedSearches searches;
         searches.load();
