@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/SnapshotComparison.h"
 
-#include <QHash>
+#include "library/CodeIndex.h"
+
 #include <QStringList>
 
 #include <vector>
@@ -27,31 +28,31 @@ QString changeLabel(ChangeKind kind)
 
 DocumentChanges compareSnapshots(const DocumentStates &before, const DocumentStates &after)
 {
-    QHash<QString, qsizetype> earlier;
-    earlier.reserve(before.size());
-    for (qsizetype i = 0; i < before.size(); ++i) {
-        // A repeated code: its first row stands for it.
-        if (!earlier.contains(before[i].code))
-            earlier.insert(before[i].code, i);
-    }
+    const CodeIndex earlier(before);
     std::vector<bool> kept(std::size_t(before.size()), false);
 
     DocumentChanges changes;
+    qsizetype next = 0; // where the row matching the next document most likely is
     for (const DocumentState &now : after) {
-        const auto found = earlier.constFind(now.code);
-        if (found == earlier.constEnd()) {
+        // Most documents keep their place from one version to the next:
+        // the table is asked only where the two lists part.
+        const qsizetype found = next < before.size() && before[next].code == now.code && !kept[std::size_t(next)]
+            ? next
+            : earlier.find(now.code);
+        if (found < 0) {
             changes.append({now, ChangeKind::Added});
             continue;
         }
-        kept[std::size_t(*found)] = true;
-        const DocumentState &was = before[*found];
+        next = found + 1;
+        kept[std::size_t(found)] = true;
+        const DocumentState &was = before[found];
         if (was.year != now.year || was.version != now.version)
             changes.append({now, ChangeKind::Revised});
         else if (was.pdf != now.pdf)
             changes.append({now, ChangeKind::NewPdf});
     }
     for (qsizetype i = 0; i < before.size(); ++i) {
-        if (!kept[std::size_t(i)] && earlier.value(before[i].code) == i)
+        if (!kept[std::size_t(i)] && earlier.find(before[i].code) == i)
             changes.append({before[i], ChangeKind::Withdrawn});
     }
     return changes;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/SnapshotFormat.h"
 
-#include <QStringDecoder>
-
 using namespace Qt::StringLiterals;
 
 namespace kelvane::library {
@@ -36,8 +34,14 @@ void appendEscaped(QByteArray &out, const QString &text)
     }
 }
 
+// The file was checked as UTF-8 as a whole, and escapes are ASCII: a
+// field's bytes are valid once unescaped.
 bool unescape(QByteArrayView field, QString *out)
 {
+    if (!field.contains('\\')) {
+        *out = QString::fromUtf8(field);
+        return true;
+    }
     QByteArray plain;
     plain.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {
@@ -64,9 +68,8 @@ bool unescape(QByteArrayView field, QString *out)
         }
         plain += c;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    *out = decoder.decode(plain);
-    return !decoder.hasError();
+    *out = QString::fromUtf8(plain);
+    return true;
 }
 
 bool fail(QString *error, const QString &why)
@@ -98,6 +101,8 @@ bool decodeSnapshot(const QByteArray &bytes, DocumentStates *documents, QString 
     const qsizetype headerEnd = bytes.indexOf('\n');
     if (headerEnd < 0 || !bytes.startsWith(Magic))
         return fail(error, u"ce n'est pas un relevé de documents de Kelvane"_s);
+    if (!QByteArrayView(bytes).isValidUtf8())
+        return fail(error, u"texte invalide (UTF-8 attendu)"_s);
     bool ok = false;
     const qint64 count = QByteArrayView(bytes).sliced(Magic.size(), headerEnd - Magic.size()).toLongLong(&ok);
     if (!ok || count < 0 || count > MaxDocuments)
