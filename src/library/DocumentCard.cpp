@@ -130,6 +130,13 @@ DocumentCard documentCard(const Connection &connection, const QString &code)
     return card;
 }
 
+QString codeOfLink(const Connection &connection, const QString &link)
+{
+    const auto rows
+        = connection.run(u"SELECT CodeDoc FROM RTableprincip WHERE LienDoc = ? ORDER BY rowid LIMIT 1"_s, {link});
+    return rows->rowCount() > 0 ? rows->plainString(0, 0) : QString();
+}
+
 void addTreePaths(DocumentCard &card, const QString &treeName, const CatalogueTreeModel &tree)
 {
     if (card.link.isEmpty())

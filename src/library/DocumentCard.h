@@ -43,6 +43,10 @@ struct DocumentCard {
 // connection's thread. Throws DatabaseError.
 DocumentCard documentCard(const Connection &connection, const QString &code);
 
+// The CodeDoc of the first document with that link (what a catalogue node
+// carries); empty when none has it. Throws DatabaseError.
+QString codeOfLink(const Connection &connection, const QString &link);
+
 // Adds the paths, from the top of the tree named treeName down to the
 // node, of every node of the tree that leads to the card's document (its
 // link travels with the node), each as "Phasage / Réalisation / … / node".
