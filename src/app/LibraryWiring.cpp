@@ -18,6 +18,7 @@
 #include "library/LibraryPaths.h"
 #include "library/MyDocuments.h"
 #include "library/RowsPage.h"
+#include "library/SavedSearchBar.h"
 #include "search/SearchPage.h"
 #include "widgets/ClickLabel.h"
 #include "widgets/MessageBoxes.h"
@@ -108,6 +109,11 @@ LibraryWiring::LibraryWiring(TArbre *window)
         addCardCommand(tree);
 
     connect(m_watch, &library::ChangeWatch::finished, this, &LibraryWiring::changesKnown);
+
+    // Below the design's buttons of the criteria tab, clear of them.
+    SearchPage *search = window->searchPage();
+    m_searches = new library::SavedSearchBar(search, search->TabSheet5);
+    m_searches->setGeometry(3, 386, 642, 28);
 }
 
 LibraryWiring::~LibraryWiring()
@@ -125,6 +131,7 @@ void LibraryWiring::start()
     m_memory = std::make_unique<library::DocumentMemory>(store);
     m_memory->load();
     tell(m_memory->takeNotices());
+    m_searches->load();
     m_mine->setConnection(dmR->ConnexionBD());
     m_changes->setConnection(dmR->ConnexionBD());
     setDocumentOpeningObserver([this](const QString &path) { documentOpened(path); });

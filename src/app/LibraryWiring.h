@@ -22,6 +22,7 @@ namespace library {
 class ChangeWatch;
 class DocumentMemory;
 class RowsPage;
+class SavedSearchBar;
 } // namespace library
 
 // The user's memory in the main window: the pages "Mes documents" (Ctrl+4)
@@ -64,6 +65,7 @@ private:
     ClickLabel *m_news;
     QLabel *m_notices;
     library::ChangeWatch *m_watch;
+    library::SavedSearchBar *m_searches = nullptr;
     std::unique_ptr<library::DocumentMemory> m_memory;
     library::DocumentStates m_documents;
     QHash<QString, qsizetype> m_byPath; // documentPath(LienDoc) -> row of m_documents
