@@ -2,6 +2,7 @@
 
 #include "app/Credits.h"
 #include "app/ImageList.h"
+#include "app/LibraryWiring.h"
 #include "app/TermsDialog.h"
 #include "app/TextFader.h"
 #include "assistant/AssistantPage.h"
@@ -207,6 +208,8 @@ TArbre::TArbre(QWidget *parent) : QWidget(parent)
     bindHandlers();
     bindKeyboard();
     describeControls();
+    // The user's memory: its pages, home entries and « Fiche du document ».
+    m_library = new LibraryWiring(this);
     // A screen smaller than that (a small one at a large scale) still holds
     // the whole window.
     setMinimumSize(screen() ? kMinimumSize.boundedTo(screen()->availableSize()) : kMinimumSize);
@@ -555,6 +558,7 @@ void TArbre::FormShow()
         showErrorBox(this, treeError);
     // The quick search reads every document: once the window is on screen.
     AfterFirstPaint::schedule(this, [this] { startQuickSearch(); });
+    AfterFirstPaint::schedule(this, [this] { m_library->start(); });
 }
 
 void TArbre::createQuickSearch()

@@ -17,6 +17,7 @@ class TdmR;
 class CatalogueTreeView;
 class CataloguePageControl;
 class ClickLabel;
+class LibraryWiring;
 class FloatingLayout;
 class PictureBox;
 class QuickSearchBox;
@@ -105,6 +106,9 @@ public:
     QWidget *RechercheRapide;
     QuickSearchPage *quickSearchPage() const { return m_quick; }
 
+    // The user's memory: "Mes documents" (Ctrl+4), what changed, the cards.
+    LibraryWiring *library() const { return m_library; }
+
     // The models the catalogue builders fill.
     CatalogueTreeModel *niveauModel() const;
     CatalogueTreeModel *phasageModel() const;
@@ -158,6 +162,7 @@ private:
     AssistantPage *m_assistant;
     SearchPage *m_search;
     QuickSearchPage *m_quick;
+    LibraryWiring *m_library = nullptr;
     bool m_shown = false;
 };
 

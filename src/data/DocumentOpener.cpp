@@ -49,6 +49,21 @@ void setDesktopLauncher(std::unique_ptr<DesktopLauncher> launcher)
     launcherSlot() = std::move(launcher);
 }
 
+namespace {
+
+std::function<void(const QString &)> &openingObserver()
+{
+    static std::function<void(const QString &)> observer;
+    return observer;
+}
+
+} // namespace
+
+void setDocumentOpeningObserver(std::function<void(const QString &path)> observer)
+{
+    openingObserver() = std::move(observer);
+}
+
 bool insideDocumentFolder(const QString &path)
 {
     const QString folder = documentFolderPath(QString());
@@ -79,6 +94,8 @@ void openDocumentFile(const QString &path, std::function<void()> onFailure)
             onFailure();
         return;
     }
+    if (openingObserver())
+        openingObserver()(path);
     desktopLauncher().open(path, std::move(onFailure));
 }
 

@@ -27,6 +27,10 @@ void setDesktopLauncher(std::unique_ptr<DesktopLauncher> launcher);
 // the folder through "..".
 bool insideDocumentFolder(const QString &path);
 
+// Told of every file inside the document folder handed to the desktop, on
+// the caller's thread (the user's recent documents); null for none.
+void setDocumentOpeningObserver(std::function<void(const QString &path)> observer);
+
 // Hands the file to the desktop; onFailure runs if the path leaves the
 // document folder or the desktop reports failure.
 void openDocumentFile(const QString &path, std::function<void()> onFailure);

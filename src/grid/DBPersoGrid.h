@@ -92,6 +92,10 @@ public:
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
+    // The popup of a right click, for commands of the grid's owner on the
+    // current row (a right click makes the row under it current).
+    QMenu *popupMenu() const { return popmnuDBGrid; }
+
 Q_SIGNALS:
     // Once per left click on a data cell, after the grid's own handling, and
     // once per Return or Enter on the current cell.

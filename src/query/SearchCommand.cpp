@@ -2,6 +2,7 @@
 
 #include "data/DatabaseError.h"
 #include "data/DataModule.h"
+#include "library/SavedSearches.h"
 #include "query/ProcessEnd.h"
 #include "query/ResultOutput.h"
 #include "search/FieldCatalogue.h"
@@ -39,12 +40,36 @@ QList<search::Criterion> readCriteria(const QByteArray &text, const search::Fiel
     return criteria;
 }
 
-int run(TdmR &module, QIODevice &input, QIODevice &output, QIODevice &errors, const QString &outputFile)
+// The criteria of a saved search, each field's kind taken from this
+// reference's catalogue as for criteria typed in.
+QList<search::Criterion> savedCriteria(const QString &name, const search::FieldCatalogue &catalogue,
+                                       QIODevice &errors)
+{
+    library::SavedSearches saved;
+    saved.load();
+    for (const QString &notice : saved.takeNotices())
+        writeLine(errors, notice);
+    const std::optional<library::SavedSearch> search = saved.find(name);
+    if (!search)
+        throw DatabaseError(u"Aucune recherche enregistrée ne s'appelle « %1 »."_s.arg(name));
+    QList<search::Criterion> criteria = search->criteria;
+    for (search::Criterion &criterion : criteria) {
+        if (!catalogue.contains(criterion.field))
+            throw DatabaseError(u"« %1 » n'est pas un champ de recherche de ce référentiel."_s.arg(criterion.field));
+        criterion.typechamp = catalogue.typechamp(criterion.field);
+    }
+    return criteria;
+}
+
+int run(TdmR &module, QIODevice &input, QIODevice &output, QIODevice &errors, const QString &outputFile,
+        const QString &savedName)
 {
     try {
         module.create();
         const search::FieldCatalogue catalogue(*module.Snomchamps);
-        const QList<search::Criterion> criteria = readCriteria(input.readAll(), catalogue);
+        const QList<search::Criterion> criteria = savedName.isEmpty()
+            ? readCriteria(input.readAll(), catalogue)
+            : savedCriteria(savedName, catalogue, errors);
         const search::SearchQueryBuilder builder(module.ConnexionBD().columnsOf(u"RTableprincip"_s));
         search::openResults(*module.SQuery, *module.SQueryCount, builder.build(criteria));
 
@@ -57,20 +82,21 @@ int run(TdmR &module, QIODevice &input, QIODevice &output, QIODevice &errors, co
 
 } // namespace
 
-int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors, const QString &outputFile)
+int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors, const QString &outputFile,
+                  const QString &savedName)
 {
     TdmR module;
-    return run(module, input, output, errors, outputFile);
+    return run(module, input, output, errors, outputFile, savedName);
 }
 
-void searchCommand(const QString &outputFile)
+void searchCommand(const QString &outputFile, const QString &savedName)
 {
     QFile input, output, errors;
     if (!input.open(stdin, QIODevice::ReadOnly) || !output.open(stdout, QIODevice::WriteOnly)
         || !errors.open(stderr, QIODevice::WriteOnly))
         endProcess(1);
     TdmR module;
-    const int code = run(module, input, output, errors, outputFile);
+    const int code = run(module, input, output, errors, outputFile, savedName);
     output.close();
     errors.close();
     endProcess(code); // with the module still alive: nothing is torn down

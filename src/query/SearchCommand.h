@@ -14,10 +14,12 @@ namespace kelvane {
 // results to output as the CSV export does (Windows-1252) and "count=N" to
 // errors. An unknown field, a malformed line or a database error is
 // reported on errors with a non-zero result. With outputFile the results
-// go to that file instead of output.
-int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors, const QString &outputFile = {});
+// go to that file instead of output. With savedName the criteria are those
+// of the user's search saved under that name, and input is not read.
+int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors, const QString &outputFile = {},
+                  const QString &savedName = {});
 
 // The same on the process's standard streams.
-[[noreturn]] void searchCommand(const QString &outputFile = {});
+[[noreturn]] void searchCommand(const QString &outputFile = {}, const QString &savedName = {});
 
 } // namespace kelvane

@@ -7,6 +7,7 @@
 #include "data/DatabaseError.h"
 #include "data/DataModule.h"
 #include "platform/LargeHeap.h"
+#include "query/ChangesCommand.h"
 #include "query/FindCommand.h"
 #include "query/ProcessEnd.h"
 #include "query/RubricCommand.h"
@@ -39,7 +40,7 @@ void write(const QString &text)
         noteOutputError(errno); // the reason is gone by the time the process ends
 }
 
-const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] < criteres | rubric COLONNE [-o FICHIER] | find TEXTE"_s;
+const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] [--saved NOM | < criteres] | rubric COLONNE [-o FICHIER] | find TEXTE | changes"_s;
 
 int usage(const QString &error = {})
 {
@@ -104,7 +105,8 @@ int main(int argc, char **argv)
                                      "  trees           les trois catalogues\n"
                                      "  search          la recherche décrite sur l'entrée standard\n"
                                      "  rubric COLONNE  les documents d'une rubrique\n"
-                                     "  find TEXTE      la recherche rapide (intitulés, références, mots clés, texte des PDF)"_s);
+                                     "  find TEXTE      la recherche rapide (intitulés, références, mots clés, texte des PDF)\n"
+                                     "  changes         les documents nouveaux, retirés ou révisés depuis la version précédente"_s);
     const QCommandLineOption folder(u"C"_s,
                                     u"Lit le référentiel du DOSSIER (ou du fichier Referentiel.mdb donné) au lieu "
                                     "du dossier courant."_s,
@@ -113,8 +115,11 @@ int main(int argc, char **argv)
                                     u"Écrit les résultats de search et rubric dans FICHIER, exportés comme depuis "
                                     "une liste, au lieu de la sortie standard."_s,
                                     u"FICHIER"_s);
-    parser.addOptions({folder, output});
-    parser.addPositionalArgument(u"commande"_s, u"tables, trees, search, rubric ou find."_s,
+    const QCommandLineOption saved(u"saved"_s,
+                                   u"search : lance la recherche enregistrée sous NOM au lieu de lire les critères."_s,
+                                   u"NOM"_s);
+    parser.addOptions({folder, output, saved});
+    parser.addPositionalArgument(u"commande"_s, u"tables, trees, search, rubric, find ou changes."_s,
                                  u"commande [argument]"_s);
     const QString error = parseCommandLine(parser, app.arguments());
     if (!error.isEmpty())
@@ -126,6 +131,8 @@ int main(int argc, char **argv)
     if (parser.isSet(output)
         && (outputFile.isEmpty() || (args.first() != u"search"_s && args.first() != u"rubric"_s)))
         return usage();
+    if (parser.isSet(saved) && (parser.value(saved).isEmpty() || args.first() != u"search"_s))
+        return usage();
     if (parser.isSet(folder) && !enterReference(parser.value(folder)))
         return 1;
     try {
@@ -135,11 +142,13 @@ int main(int argc, char **argv)
         if (command == u"trees"_s && args.size() == 1)
             trees();
         if (command == u"search"_s && args.size() == 1)
-            searchCommand(outputFile);
+            searchCommand(outputFile, parser.value(saved));
         if (command == u"rubric"_s && args.size() == 2)
             rubricCommand(args.at(1), outputFile);
         if (command == u"find"_s && args.size() == 2)
             endProcess(findCommand(args.at(1)));
+        if (command == u"changes"_s && args.size() == 1)
+            changesCommand();
         return usage();
     } catch (const DatabaseError &failure) {
         printError(failure.text());

@@ -72,6 +72,9 @@ public:
 
     // The criteria rows as the search reads them (kinds from the catalogue).
     QList<search::Criterion> criteria() const;
+    // The list made of these rows instead (a saved search), at most nine;
+    // the criteria tab shown.
+    void setCriteria(const QList<search::Criterion> &criteria);
 
     int incr = 0; // number of criteria in StringGrid1
     int jsel = 0; // criteria row last read by a search

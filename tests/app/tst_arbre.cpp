@@ -133,7 +133,8 @@ void TstArbre::frame()
     for (int i = 0; i < arbre.PageControl1->count(); ++i)
         pages.append(arbre.PageControl1->widget(i)->objectName());
     QCOMPARE(pages, (QStringList{u"Principale"_s, u"Catalogues"_s, u"AssistantsGraphiques"_s,
-                                 u"RechercheSelective"_s, u"RechercheRapide"_s}));
+                                 u"RechercheSelective"_s, u"RechercheRapide"_s, u"MesDocuments"_s,
+                                 u"Nouveautes"_s}));
     QCOMPARE(arbre.AssistantsGraphiques->layout()->contentsMargins(), QMargins());
     QCOMPARE(arbre.RechercheSelective->layout()->contentsMargins(), QMargins());
 

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "library/ChangeHistory.h"
+#include "library/DocumentState.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <memory>
+
+class QAbstractItemView;
+class QLabel;
+
+namespace kelvane {
+
+class ClickLabel;
+class TArbre;
+class TPersoDBGrid;
+
+namespace library {
+class ChangeWatch;
+class DocumentMemory;
+class RowsPage;
+class SavedSearchBar;
+} // namespace library
+
+// The user's memory in the main window: the pages "Mes documents" (Ctrl+4)
+// and "Nouveautés de la base", their entries on the home page, the
+// document card behind « Fiche du document » in every list and tree, and
+// the recent list fed by every document opened.
+class LibraryWiring : public QObject {
+    Q_OBJECT
+public:
+    explicit LibraryWiring(TArbre *window);
+    ~LibraryWiring() override;
+
+    // Once the data module is open and the window painted: reads the
+    // memory, and compares the reference with the last one seen off the
+    // window's thread.
+    void start();
+
+    void showMyDocuments();
+    void showChanges();
+    // The card of a document, from its CodeDoc.
+    void showCard(const QString &code);
+
+    library::RowsPage *myDocumentsPage() const { return m_mine; }
+    library::RowsPage *changesPage() const { return m_changes; }
+    ClickLabel *newsLabel() const { return m_news; }
+
+private:
+    void addCardCommand(TPersoDBGrid *grid);
+    void addCardCommand(QAbstractItemView *tree);
+    void changesKnown(const library::ChangeReport &report, const library::DocumentStates &documents);
+    void documentOpened(const QString &path);
+    void refreshMyDocuments();
+    void showPage(QWidget *page, const QString &caption);
+    void tell(const QStringList &notices);
+
+    TArbre *m_window;
+    library::RowsPage *m_mine;
+    library::RowsPage *m_changes;
+    ClickLabel *m_mineEntry;
+    ClickLabel *m_news;
+    QLabel *m_notices;
+    library::ChangeWatch *m_watch;
+    library::SavedSearchBar *m_searches = nullptr;
+    std::unique_ptr<library::DocumentMemory> m_memory;
+    library::DocumentStates m_documents;
+    QHash<QString, qsizetype> m_byPath; // documentPath(LienDoc) -> row of m_documents
+    bool m_started = false;
+};
+
+} // namespace kelvane
