@@ -99,6 +99,7 @@ QuickSearchPage::~QuickSearchPage()
 void QuickSearchPage::setDocuments(const Connection &connection, const QString &referenceFolder)
 {
     m_referenceFolder = referenceFolder;
+    m_preview->setReferenceFolder(referenceFolder);
     m_results = std::make_unique<Dataset>(connection, u"QuickSearchResults"_s);
     m_source->setDataSet(m_results.get());
     m_search = std::make_unique<fulltext::QuickSearch>(fulltext::readDocuments(connection.columns()),
@@ -216,12 +217,7 @@ void QuickSearchPage::showPreview()
         return;
     }
     const QVariant page = m_results->value(u"Page"_s);
-    // The words as typed too: the PDF's own search folds letters its way.
-    QStringList words = fulltext::queryWords(m_query);
-    for (const QString &typed : m_query.split(u' ', Qt::SkipEmptyParts))
-        if (!words.contains(typed))
-            words.append(typed);
-    m_preview->showPage(QDir(m_referenceFolder).filePath(file), page.isNull() ? 1 : page.toInt(), words);
+    m_preview->showDocument(QDir(m_referenceFolder).filePath(file), m_query, page.isNull() ? 1 : page.toInt());
 }
 
 void QuickSearchPage::openCurrent()
