@@ -115,6 +115,7 @@ void PdfPreview::showDocument(const QString &path, const QString &query, int pag
 
 void PdfPreview::showPage(const QString &path, int page, const QStringList &words)
 {
+    clear(); // no page of the document before stays on screen as this one's
     m_reader->setViewportWidth(viewportPixels());
     m_reader->open(path, words, page);
 }
@@ -124,8 +125,12 @@ void PdfPreview::clear()
     m_reader->close();
     m_image->clear();
     m_image->resize(0, 0);
+    m_message->clear();
+    m_message->hide();
+    m_area->show();
     m_shownPath.clear();
     m_shownPage = 0;
+    m_shownMatch = -1;
 }
 
 const QString &PdfPreview::file() const

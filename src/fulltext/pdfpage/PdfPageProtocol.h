@@ -26,6 +26,9 @@ inline constexpr int kMaxImageSide = 6000;        // pixels
 inline constexpr int kMaxWords = 32;
 inline constexpr int kMaxWordBytes = 256;
 inline constexpr int kMaxMarks = 20000; // over the whole file; the search stops there
+// The search of every page stops after this long, the marks found kept: a
+// long file still shows its page well within the parent's deadline.
+inline constexpr int kMaxSearchMs = 8000;
 
 // Limits of the child process, unless its options set others:
 // --max-memory=<bytes> --max-seconds=<seconds>. --fd=<descriptor> is

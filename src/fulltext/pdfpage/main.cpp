@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QPainter>
@@ -204,9 +205,14 @@ int main(int argc, char **argv)
 
     QList<Mark> marks;
     if (everyPage != 0 || page == 0) {
-        for (int i = 0; i < pages && marks.size() < kMaxMarks && !words.isEmpty(); ++i)
+        QElapsedTimer searching;
+        searching.start();
+        for (int i = 0; i < pages && !words.isEmpty(); ++i) {
+            if (marks.size() >= kMaxMarks || searching.hasExpired(kMaxSearchMs))
+                break;
             if (const std::unique_ptr<Poppler::Page> searched = document->page(i))
                 findMarks(*searched, i + 1, words, marks);
+        }
         if (page == 0)
             page = marks.isEmpty() ? 1 : marks.constFirst().page;
     }
