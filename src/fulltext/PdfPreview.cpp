@@ -30,6 +30,8 @@ PdfPreview::PdfPreview(QWidget *parent)
     bar->setSpacing(1);
     m_caption->setObjectName(u"PdfPreviewCaption"_s);
     m_caption->setTextFormat(Qt::PlainText);
+    // A long file name gives way to the tools; the whole caption is its tip.
+    m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(m_caption, 1);
     layout->addLayout(bar);
 
@@ -51,7 +53,7 @@ PdfPreview::PdfPreview(QWidget *parent)
     tool(u"▼"_s, u"Occurrence suivante"_s, QKeySequence(Qt::Key_F3), &DocumentReader::nextMatch, Qt::WindowShortcut);
     tool(u"−"_s, u"Zoom arrière"_s, QKeySequence::ZoomOut, &DocumentReader::zoomOut, pane);
     tool(u"+"_s, u"Zoom avant"_s, QKeySequence::ZoomIn, &DocumentReader::zoomIn, pane);
-    tool(u"↔"_s, u"Pleine largeur"_s, {}, &DocumentReader::fitWidth, pane);
+    tool(u"Largeur"_s, u"Pleine largeur"_s, {}, &DocumentReader::fitWidth, pane);
 
     m_message->setObjectName(u"PdfPreviewMessage"_s);
     m_message->setTextFormat(Qt::PlainText);
@@ -195,6 +197,7 @@ void PdfPreview::refresh()
             caption += u" — %1 %"_s.arg(qRound(reader.zoom() * 100));
     }
     m_caption->setText(caption);
+    m_caption->setToolTip(caption);
     const bool open = reader.pageCount() > 0 && reader.message().isEmpty();
     m_tools.at(0)->setEnabled(open && reader.page() > 1);
     m_tools.at(1)->setEnabled(open && reader.page() < reader.pageCount());
