@@ -12,10 +12,12 @@
 #include "widgets/Colours.h"
 #include "widgets/Fonts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -81,6 +83,12 @@ QuickSearchPage::QuickSearchPage(QWidget *parent)
     // desktops give for a single click.
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &QuickSearchPage::openCurrent);
     m_grid->installEventFilter(this);
+    // "Aperçu", as in file managers: the space bar, or the list's menu.
+    auto *preview = new QAction(u"Aperçu"_s, this);
+    preview->setShortcut(QKeySequence(Qt::Key_Space));
+    preview->setShortcutVisibleInContextMenu(true);
+    connect(preview, &QAction::triggered, this, &QuickSearchPage::previewCurrent);
+    m_grid->contextMenu()->insertAction(m_grid->contextMenu()->actions().value(0), preview);
 
     m_splitter->addWidget(m_grid);
     m_splitter->addWidget(m_preview);
@@ -99,6 +107,7 @@ QuickSearchPage::~QuickSearchPage()
 void QuickSearchPage::setDocuments(const Connection &connection, const QString &referenceFolder)
 {
     m_referenceFolder = referenceFolder;
+    m_preview->setReferenceFolder(referenceFolder);
     m_results = std::make_unique<Dataset>(connection, u"QuickSearchResults"_s);
     m_source->setDataSet(m_results.get());
     m_search = std::make_unique<fulltext::QuickSearch>(fulltext::readDocuments(connection.columns()),
@@ -194,6 +203,10 @@ bool QuickSearchPage::eventFilter(QObject *watched, QEvent *event)
             openCurrent();
             return true;
         }
+        if (key == Qt::Key_Space) {
+            previewCurrent();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -216,12 +229,16 @@ void QuickSearchPage::showPreview()
         return;
     }
     const QVariant page = m_results->value(u"Page"_s);
-    // The words as typed too: the PDF's own search folds letters its way.
-    QStringList words = fulltext::queryWords(m_query);
-    for (const QString &typed : m_query.split(u' ', Qt::SkipEmptyParts))
-        if (!words.contains(typed))
-            words.append(typed);
-    m_preview->showPage(QDir(m_referenceFolder).filePath(file), page.isNull() ? 1 : page.toInt(), words);
+    m_preview->showDocument(QDir(m_referenceFolder).filePath(file), m_query, page.isNull() ? 1 : page.toInt());
+}
+
+void QuickSearchPage::previewCurrent()
+{
+    // A pane pushed shut by its handle comes back.
+    const QList<int> sizes = m_splitter->sizes();
+    if (sizes.value(1) == 0)
+        m_splitter->setSizes({m_splitter->width() * 11 / 20, m_splitter->width() - m_splitter->width() * 11 / 20});
+    showPreview();
 }
 
 void QuickSearchPage::openCurrent()

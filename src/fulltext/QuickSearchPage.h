@@ -27,8 +27,9 @@ class IndexBuilder;
 // The quick search's page: the documents found, best first, in a data
 // grid (reference, title, page of the first match, extract), their number,
 // the text index's state, and beside the list the page of the selected
-// document's PDF where the words were found. A double-click or Enter opens
-// the document.
+// document's PDF where the words were found, a small reader (PdfPreview).
+// A click, the space bar or "Aperçu" in the list's menu shows a document
+// there; a double-click or Enter opens it.
 class QuickSearchPage : public QWidget {
     Q_OBJECT
 public:
@@ -72,6 +73,7 @@ Q_SIGNALS:
 
 private:
     void showPreview();
+    void previewCurrent();
     void openCurrent();
     void indexFinished(const fulltext::IndexSummary &summary);
     int currentDocument() const;

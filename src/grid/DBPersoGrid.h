@@ -50,6 +50,8 @@ public:
     void setDataSource(kelvane::DataSource *source);
     kelvane::DataSource *dataSource() const;
     kelvane::Dataset *dataSet() const;
+    // The menu of a right click, where a page may add its own actions.
+    QMenu *contextMenu() const { return popmnuDBGrid; }
     // An empty list gives one column per field of the dataset.
     void setColumns(const QList<Column> &columns);
     QList<Column> columns() const;

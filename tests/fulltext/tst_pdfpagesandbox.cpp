@@ -8,6 +8,8 @@
 // what --probe= asks once confined, in place of drawing.
 #include "TestPdf.h"
 
+#include "fulltext/pdfpage/PdfPageProtocol.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -50,7 +52,7 @@ private:
 
 namespace {
 
-const QByteArray PageHead = "KELVANE-PAGE 1 ";
+const QByteArray PageHead = QByteArray(kelvane::pdfpage::kMagic) + ' ';
 
 struct Drawing {
     QString error; // empty when drawn
@@ -58,9 +60,14 @@ struct Drawing {
     QImage image;
 };
 
-QByteArray runDrawer(const QString &program, const QStringList &arguments, const QByteArray &request)
+// passed: a descriptor the drawer inherits (the PDF), or -1.
+QByteArray runDrawer(const QString &program, const QStringList &arguments, const QByteArray &request, int passed = -1)
 {
     QProcess drawer;
+    drawer.setChildProcessModifier([passed] {
+        if (passed >= 0)
+            ::fcntl(passed, F_SETFD, 0);
+    });
     drawer.start(program, arguments);
     drawer.write(request);
     drawer.closeWriteChannel();
@@ -86,16 +93,17 @@ Drawing draw(const QString &pdfPath, int width, const QString &word)
     QFile file(pdfPath);
     if (!file.open(QIODevice::ReadOnly))
         return failed(u"illisible : "_s + pdfPath);
-    const QByteArray pdf = file.readAll();
-    const QByteArray request = "1\n" + QByteArray::number(width) + "\n1\n" + word.toUtf8() + '\n'
-        + QByteArray::number(pdf.size()) + '\n' + pdf;
-    const QByteArray answer = runDrawer(QStringLiteral(KELVANE_PDFPAGE), {}, request);
+    // Page 1, marks of that page only, one word.
+    const QByteArray request = "1\n" + QByteArray::number(width) + "\n0\n1\n" + word.toUtf8() + '\n';
+    const int fd = file.handle();
+    const QByteArray answer =
+        runDrawer(QStringLiteral(KELVANE_PDFPAGE), {u"--fd="_s + QString::number(fd)}, request, fd);
     const qsizetype end = answer.indexOf('\n');
     const QList<QByteArray> head = answer.left(end).split(' ');
-    if (!answer.startsWith(PageHead + "OK ") || head.size() != 5)
+    if (!answer.startsWith(PageHead + "OK ") || head.size() != 8)
         return failed(QString::fromUtf8(answer.left(200)));
     Drawing drawing;
-    drawing.marks = head.at(4).toInt();
+    drawing.marks = head.at(7).toInt();
     qsizetype pos = end + 1;
     for (int i = 0; i < drawing.marks; ++i)
         pos = answer.indexOf('\n', pos) + 1;

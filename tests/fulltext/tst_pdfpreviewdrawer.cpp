@@ -4,6 +4,7 @@
 // ends leaves its French message.
 #include "fulltext/PdfPreview.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -22,14 +23,17 @@ namespace {
 
 const QString StandIn = QStringLiteral(KELVANE_STALLING_PDFPAGE);
 
-// A "PDF" for the stand-in (see StallingPdfPage.cpp), in dir.
+// A "PDF" for the stand-in (see StallingPdfPage.cpp), in the folder doc
+// of dir, where the preview takes its documents from.
 QString writeRequest(const QTemporaryDir &dir, const QString &name, const QString &what)
 {
-    const QString path = dir.filePath(name + u".pdf"_s);
+    if (!QDir(dir.path()).mkpath(u"doc"_s))
+        return QString();
+    const QString path = dir.filePath(u"doc/"_s + name + u".pdf"_s);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QString();
-    file.write((what + u' ' + dir.filePath(name + u".pid"_s) + u'\n').toUtf8());
+    file.write((what + u' ' + dir.filePath(u"doc/"_s + name + u".pid"_s) + u'\n').toUtf8());
     file.write(QByteArray(100000, '%'));
     return path;
 }
@@ -91,6 +95,7 @@ void TestPdfPreviewDrawer::drawerFailures()
 
     PdfPreview preview;
     preview.resize(400, 600);
+    preview.setReferenceFolder(dir.path());
     preview.setDrawer(program, 1000);
     QSignalSpy shown(&preview, &PdfPreview::shown);
     QElapsedTimer elapsed;
@@ -121,6 +126,7 @@ void TestPdfPreviewDrawer::anotherPageStopsTheDrawer()
     const QString second = writeRequest(dir, u"second"_s, u"silent"_s);
     PdfPreview preview;
     preview.resize(400, 600);
+    preview.setReferenceFolder(dir.path());
     preview.setDrawer(StandIn, 60000);
 
     preview.showPage(first, 1, {});

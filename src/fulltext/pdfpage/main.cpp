@@ -1,13 +1,12 @@
 // kelvane-pdfpage: draws one page of a PDF with words marked (see
 // PdfPageProtocol.h). PDFs come from anywhere and poppler is not safe on
 // every damaged file, so a page is drawn only here, in a process of its
-// own under memory and time limits, reading stdin and writing stdout only,
-// in a sandbox where it can read the libraries and the fonts and nothing
-// else (ReadingSandbox.h).
+// own under memory and time limits, reading the descriptor it is handed and
+// stdin and writing stdout only, in a sandbox where it can read the
+// libraries and the fonts and nothing else (ReadingSandbox.h).
 
 #include "fulltext/pdfpage/DrawingPaths.h"
 #include "fulltext/pdfpage/PdfPageProtocol.h"
-#include "platform/child/ChildInput.h"
 #include "platform/child/ChildLimits.h"
 #include "platform/child/ChildOptions.h"
 #include "platform/child/ReadingSandbox.h"
@@ -19,6 +18,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QPainter>
@@ -26,12 +26,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kelvane::pdfpage;
 
@@ -40,7 +46,13 @@ namespace {
 struct Options {
     std::int64_t maxMemory = kMaxMemoryBytes;
     unsigned maxSeconds = kMaxSeconds;
+    int fd = -1;
     std::string probe; // test builds only (ProbeAction.h)
+};
+
+struct Mark {
+    int page = 0; // from 1
+    QRectF box;   // points on the page
 };
 
 // False, with the reason, for a command line not fully understood: a limit
@@ -52,10 +64,15 @@ bool parseOptions(int argc, char **argv, Options *options, std::string *error)
     parser.addInteger(kMaxMemoryOption, &options->maxMemory, std::int64_t(16) << 20, INT64_MAX);
     // A week: beyond any page, and within what alarm() takes.
     parser.addInteger(kMaxSecondsOption, &options->maxSeconds, 1u, 7u * 24 * 3600);
+    parser.addInteger(kFdOption, &options->fd, 3, INT_MAX);
 #ifdef KELVANE_PROBE_ACTION
     parser.addText(kelvane::platform::kProbeOption, &options->probe);
 #endif
-    return parser.parse(argc, argv, error);
+    if (!parser.parse(argc, argv, error))
+        return false;
+    if (options->fd < 0 && options->probe.empty())
+        *error = "option --fd= manquante";
+    return options->fd >= 0 || !options->probe.empty();
 }
 
 bool readNumber(long long &value)
@@ -86,6 +103,58 @@ void writeAll(const QByteArray &bytes)
     if (!bytes.isEmpty() && std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout)
                                 != std::size_t(bytes.size()))
         std::_Exit(3);
+}
+
+// The whole file behind fd, read from its start whatever its offset; an
+// empty array with *reason set when it is not a regular file of at most
+// kMaxFileBytes or cannot be read through.
+QByteArray readDocument(int fd, QString *reason)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        *reason = QStringLiteral("fichier illisible");
+        return {};
+    }
+    if (st.st_size > kMaxFileBytes) {
+        *reason = QStringLiteral("fichier trop volumineux pour l’aperçu");
+        return {};
+    }
+    QByteArray pdf(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < pdf.size()) {
+        const ssize_t got = ::pread(fd, pdf.data() + done, std::size_t(pdf.size() - done), off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) { // shrunk under us, or a read error
+            *reason = QStringLiteral("fichier illisible");
+            return {};
+        }
+        done += got;
+    }
+    return pdf;
+}
+
+// Every place of page (from 1) that holds one of words, accents and case
+// ignored, top to bottom then left to right, added to marks up to kMaxMarks.
+void findMarks(Poppler::Page &page, int number, const QStringList &words, QList<Mark> &marks)
+{
+    QList<QRectF> boxes;
+    const auto flags = Poppler::Page::IgnoreCase | Poppler::Page::IgnoreDiacritics;
+    for (const QString &word : words)
+        for (const QRectF &box : page.search(word, flags))
+            if (!boxes.contains(box))
+                boxes << box;
+    std::sort(boxes.begin(), boxes.end(), [](const QRectF &a, const QRectF &b) {
+        // Words of one line differ a little in height: a line is a band.
+        if (qAbs(a.top() - b.top()) > qMin(a.height(), b.height()) / 2)
+            return a.top() < b.top();
+        return a.left() < b.left();
+    });
+    for (const QRectF &box : std::as_const(boxes)) {
+        if (marks.size() >= kMaxMarks)
+            return;
+        marks.append({number, box});
+    }
 }
 
 int fail(const QString &reason)
@@ -121,8 +190,9 @@ int main(int argc, char **argv)
 #endif
     Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
 
-    long long page = 0, width = 0, wordCount = 0, size = 0;
-    if (!readNumber(page) || !readNumber(width) || !readNumber(wordCount) || wordCount < 0 || wordCount > kMaxWords)
+    long long page = 0, width = 0, everyPage = 0, wordCount = 0;
+    if (!readNumber(page) || !readNumber(width) || !readNumber(everyPage) || everyPage < 0 || everyPage > 1
+        || !readNumber(wordCount) || wordCount < 0 || wordCount > kMaxWords)
         return 2;
     QStringList words;
     for (long long i = 0; i < wordCount; ++i) {
@@ -131,13 +201,10 @@ int main(int argc, char **argv)
             return 2;
         words << word;
     }
-    if (!readNumber(size) || size < 0)
-        return 2;
-    if (size > kMaxFileBytes)
-        return fail(QStringLiteral("fichier trop volumineux pour l’aperçu"));
-    QByteArray pdf(qsizetype(size), Qt::Uninitialized);
-    if (!kelvane::platform::readExactly(pdf.data(), std::size_t(size)))
-        return 2;
+    QString unreadable;
+    const QByteArray pdf = readDocument(options.fd, &unreadable);
+    if (pdf.isEmpty())
+        return fail(unreadable);
 
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
     if (!document)
@@ -145,13 +212,29 @@ int main(int argc, char **argv)
     if (document->isLocked())
         return fail(QStringLiteral("document protégé par un mot de passe"));
     const int pages = document->numPages();
-    if (pages <= 0 || pages > kMaxPages || page < 1 || page > pages)
+    if (pages <= 0 || pages > kMaxPages || page < 0 || page > pages)
         return fail(QStringLiteral("pas de page %1 lisible").arg(page));
+
+    QList<Mark> marks;
+    if (everyPage != 0 || page == 0) {
+        QElapsedTimer searching;
+        searching.start();
+        for (int i = 0; i < pages && !words.isEmpty(); ++i) {
+            if (marks.size() >= kMaxMarks || searching.hasExpired(kMaxSearchMs))
+                break;
+            if (const std::unique_ptr<Poppler::Page> searched = document->page(i))
+                findMarks(*searched, i + 1, words, marks);
+        }
+        if (page == 0)
+            page = marks.isEmpty() ? 1 : marks.constFirst().page;
+    }
     const std::unique_ptr<Poppler::Page> shown = document->page(int(page - 1));
     const QSizeF points = shown ? shown->pageSizeF() : QSizeF();
     if (!shown || points.width() <= 0 || points.height() <= 0 || points.width() > kMaxPagePoints
         || points.height() > kMaxPagePoints)
         return fail(QStringLiteral("page %1 illisible").arg(page));
+    if (everyPage == 0)
+        findMarks(*shown, int(page), words, marks);
 
     const double scale = qMin(double(qBound(16LL, width, 10000LL)) / points.width(),
                               kMaxImageSide / qMax(points.width(), points.height()));
@@ -161,17 +244,12 @@ int main(int argc, char **argv)
     if (image.isNull())
         return fail(QStringLiteral("page %1 illisible").arg(page));
 
-    QList<QRectF> marks;
-    const auto flags = Poppler::Page::IgnoreCase | Poppler::Page::IgnoreDiacritics;
-    for (const QString &word : std::as_const(words))
-        for (const QRectF &box : shown->search(word, flags))
-            if (!marks.contains(box))
-                marks << box;
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     painter.scale(scale, scale);
-    for (const QRectF &box : std::as_const(marks))
-        painter.fillRect(box, QColor(255, 220, 0, 110));
+    for (const Mark &mark : std::as_const(marks))
+        if (mark.page == page)
+            painter.fillRect(mark.box, QColor(255, 220, 0, 110));
     painter.end();
 
     QByteArray png;
@@ -181,10 +259,12 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("page %1 illisible").arg(page));
 
     QByteArray answer = QByteArray(kMagic) + ' ' + kOk + ' ' + QByteArray::number(pages) + ' '
-                        + QByteArray::number(marks.size()) + '\n';
-    for (const QRectF &box : std::as_const(marks))
-        answer += QByteArray::number(box.left()) + ' ' + QByteArray::number(box.top()) + ' '
-                  + QByteArray::number(box.width()) + ' ' + QByteArray::number(box.height()) + '\n';
+                        + QByteArray::number(page) + ' ' + QByteArray::number(points.width()) + ' '
+                        + QByteArray::number(points.height()) + ' ' + QByteArray::number(marks.size()) + '\n';
+    for (const Mark &mark : std::as_const(marks))
+        answer += QByteArray::number(mark.page) + ' ' + QByteArray::number(mark.box.left()) + ' '
+                  + QByteArray::number(mark.box.top()) + ' ' + QByteArray::number(mark.box.width()) + ' '
+                  + QByteArray::number(mark.box.height()) + '\n';
     answer += QByteArray::number(png.size()) + '\n';
     writeAll(answer);
     writeAll(png);
