@@ -286,6 +286,7 @@ void latency(int documentCount)
     const QString indexPath = work.filePath(u"index.sqlite"_s);
     QElapsedTimer timer;
     timer.start();
+    const double buildCpuStart = threadCpuMs();
     {
         TextIndex index;
         QString error;
@@ -299,9 +300,11 @@ void latency(int documentCount)
         index.commitBatch();
         index.checkpoint();
     }
-    std::printf("\nQuick search at %lld documents (text index of one 150-word page each, %.1f MB, built in %.1f s)\n",
+    const double buildCpuMs = threadCpuMs() - buildCpuStart;
+    std::printf("\nQuick search at %lld documents (text index of one 150-word page each, %.1f MB, built in %.1f s, "
+                "%.1f s of processor)\n",
                 qlonglong(documents.size()), double(QFileInfo(indexPath).size()) / 1e6,
-                double(timer.elapsed()) / 1000);
+                double(timer.elapsed()) / 1000, buildCpuMs / 1000);
 
     // Typed letter by letter, as in the window: the words before the last
     // one were asked for at earlier keystrokes. Each round starts from a new
