@@ -39,7 +39,7 @@ void write(const QString &text)
         noteOutputError(errno); // the reason is gone by the time the process ends
 }
 
-const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] < criteres | rubric COLONNE [-o FICHIER] | find TEXTE"_s;
+const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] < criteres | rubric COLONNE [-o FICHIER] | rubric --list | find TEXTE"_s;
 
 int usage(const QString &error = {})
 {
@@ -104,6 +104,7 @@ int main(int argc, char **argv)
                                      "  trees           les trois catalogues\n"
                                      "  search          la recherche décrite sur l'entrée standard\n"
                                      "  rubric COLONNE  les documents d'une rubrique\n"
+                                     "  rubric --list   les noms des rubriques\n"
                                      "  find TEXTE      la recherche rapide (intitulés, références, mots clés, texte des PDF)"_s);
     const QCommandLineOption folder(u"C"_s,
                                     u"Lit le référentiel du DOSSIER (ou du fichier Referentiel.mdb donné) au lieu "
@@ -113,7 +114,8 @@ int main(int argc, char **argv)
                                     u"Écrit les résultats de search et rubric dans FICHIER, exportés comme depuis "
                                     "une liste, au lieu de la sortie standard."_s,
                                     u"FICHIER"_s);
-    parser.addOptions({folder, output});
+    const QCommandLineOption list(u"list"_s, u"Avec rubric : liste les noms des rubriques."_s);
+    parser.addOptions({folder, output, list});
     parser.addPositionalArgument(u"commande"_s, u"tables, trees, search, rubric ou find."_s,
                                  u"commande [argument]"_s);
     const QString error = parseCommandLine(parser, app.arguments());
@@ -126,6 +128,10 @@ int main(int argc, char **argv)
     if (parser.isSet(output)
         && (outputFile.isEmpty() || (args.first() != u"search"_s && args.first() != u"rubric"_s)))
         return usage();
+    if (parser.isSet(list) && (args != QStringList{u"rubric"_s} || parser.isSet(output)))
+        return usage();
+    if (parser.isSet(list))
+        listRubrics(); // no database is read
     if (parser.isSet(folder) && !enterReference(parser.value(folder)))
         return 1;
     try {
