@@ -9,26 +9,39 @@ root=${1:?usage: spdx-headers.sh SOURCE_DIR}
 cd "$root"
 missing=0
 checked=0
+# The first three lines of a file, read without a process per file.
+first_lines() {
+    l1= l2= l3=
+    { IFS= read -r l1 || :; IFS= read -r l2 || :; IFS= read -r l3 || :; } <"$1"
+}
 is_shell_script() {
-    case $1 in
-    *.sh) return 0 ;;
-    *.*) return 1 ;;
+    case $l1 in
+    '#!'*/sh | '#!'*/sh' '* | '#!'*/bash | '#!'*/bash' '* | '#!'*'env sh'* | '#!'*'env bash'*) return 0 ;;
     esac
-    head -n 1 "$1" | grep -Eq '^#!.*(/|env )(ba|da|k|z)?sh( |$)'
+    return 1
 }
 list=$(mktemp)
 trap 'rm -f "$list"' EXIT
 find src tests bench tools cmake scripts -type f | LC_ALL=C sort >"$list"
 while IFS= read -r file; do
     case $file in
-    *.cpp | *.h | *.c | */CMakeLists.txt | *.cmake) ;;
-    *) is_shell_script "$file" || continue ;;
+    *.cpp | *.h | *.c | */CMakeLists.txt | *.cmake | *.sh) first_lines "$file" ;;
+    */*.*) continue ;;
+    *)
+        first_lines "$file"
+        is_shell_script || continue
+        ;;
     esac
     checked=$((checked + 1))
-    if ! head -n 3 "$file" | grep -q 'SPDX-License-Identifier:'; then
+    case "$l1
+$l2
+$l3" in
+    *SPDX-License-Identifier:*) ;;
+    *)
         echo "no SPDX-License-Identifier line in the first 3 lines: $file"
         missing=$((missing + 1))
-    fi
+        ;;
+    esac
 done <"$list"
 if [ "$checked" -eq 0 ]; then
     echo "no source file found under $root"
