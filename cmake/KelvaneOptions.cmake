@@ -42,3 +42,60 @@ function(kelvane_add_test name)
         ${KELVANE_SANITIZER_ENVIRONMENT})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
 endfunction()
+
+# Release builds carry the distribution's hardening, as a Debian package built
+# by dpkg-buildpackage would: fortified libc calls, stack protector and
+# clash protection, control-flow protection, position-independent executables
+# and a read-only relocation table bound at start. The programs read hostile
+# files, so these are on unless turned off. dpkg-buildflags gives Debian's
+# current list when it is there; the list below is the floor either way.
+# Its -O and -g are left out: the build type chooses those. FORTIFY needs
+# optimisation, hence Release and RelWithDebInfo only; under the sanitizers it
+# would hide the calls they check.
+option(KELVANE_HARDENING "Build Release and RelWithDebInfo with the distribution's hardening flags" ON)
+set(KELVANE_HARDENING_COMPILE_FLAGS "")
+set(KELVANE_HARDENING_LINK_FLAGS "")
+if(KELVANE_HARDENING)
+    find_program(KELVANE_DPKG_BUILDFLAGS dpkg-buildflags)
+    set(_compile -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection
+        -fcf-protection -Wformat -Werror=format-security)
+    set(_link -Wl,-z,relro -Wl,-z,now)
+    if(KELVANE_DPKG_BUILDFLAGS)
+        foreach(_kind CPPFLAGS CXXFLAGS LDFLAGS)
+            execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+                                    ${KELVANE_DPKG_BUILDFLAGS} --get ${_kind}
+                            OUTPUT_VARIABLE _flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _status)
+            if(NOT _status EQUAL 0)
+                message(FATAL_ERROR "dpkg-buildflags --get ${_kind} failed")
+            endif()
+            separate_arguments(_flags UNIX_COMMAND "${_flags}")
+            foreach(_flag IN LISTS _flags)
+                # The build type's optimisation and debug level, and the
+                # source paths dpkg maps for a reproducible package, stay
+                # the build's own choice.
+                if(_flag MATCHES "^-(O|g|ffile-prefix-map|fdebug-prefix-map)" OR _flag STREQUAL "-D_FORTIFY_SOURCE=2")
+                    continue()
+                endif()
+                if(_kind STREQUAL "LDFLAGS")
+                    list(APPEND _link ${_flag})
+                else()
+                    list(APPEND _compile ${_flag})
+                endif()
+            endforeach()
+        endforeach()
+    endif()
+    if(KELVANE_SANITIZE)
+        list(REMOVE_ITEM _compile -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+    endif()
+    list(REMOVE_DUPLICATES _compile)
+    list(REMOVE_DUPLICATES _link)
+    set(KELVANE_HARDENING_COMPILE_FLAGS ${_compile})
+    set(KELVANE_HARDENING_LINK_FLAGS ${_link})
+    # Every target of the tree, the tools and tests included, so that what is
+    # tested is built as what is shipped.
+    add_compile_options("$<$<CONFIG:Release,RelWithDebInfo>:${_compile}>")
+    add_link_options("$<$<CONFIG:Release,RelWithDebInfo>:${_link}>")
+    include(CheckPIESupported)
+    check_pie_supported(LANGUAGES C CXX)
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+endif()

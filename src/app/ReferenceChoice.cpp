@@ -30,7 +30,8 @@ Arguments parseArguments(const QStringList &arguments)
         "Sans argument, Kelvane ouvre le référentiel du dossier courant, sinon celui de la "
         "dernière fois, sinon il demande le dossier."_s);
     parser.addPositionalArgument(u"référentiel"_s,
-                                 u"Dossier du référentiel, ou son fichier %1."_s.arg(ReferenceDatabaseName),
+                                 u"Dossier du référentiel, son fichier %1 ou un autre fichier .mdb."_s
+                                     .arg(ReferenceDatabaseName),
                                  u"[DOSSIER | FICHIER.mdb]"_s);
     Arguments result;
     result.error = parseCommandLine(parser, arguments);
@@ -45,7 +46,7 @@ Arguments parseArguments(const QStringList &arguments)
 
 } // namespace
 
-bool enterReferenceFolder(const QStringList &arguments)
+bool enterReferenceFolder(const QStringList &arguments, QString *database)
 {
     const Arguments given = parseArguments(arguments);
     if (!given.error.isEmpty()) {
@@ -54,6 +55,8 @@ bool enterReferenceFolder(const QStringList &arguments)
     }
     const ReferencePlace place = locateReference(QDir::currentPath(), given.reference, rememberedReferenceFolder());
     QString folder = place.folder;
+    if (database)
+        *database = place.database;
     switch (place.kind) {
     case ReferencePlace::Refused:
         showStartupError(place.error);

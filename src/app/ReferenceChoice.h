@@ -6,12 +6,14 @@
 namespace kelvane {
 
 // Reads kelvane's command line and makes the reference folder of this run
-// current: the folder or Referentiel.mdb given, else the current folder when
+// current: the folder or .mdb file given, else the current folder when
 // it holds the database, else the folder of the last run, else the one the
 // user chooses. Cancelling the chooser leaves the current folder, where the
 // database then reports itself missing. Returns false when the run must end
 // (a usage error or an argument that names no reference; already reported).
-bool enterReferenceFolder(const QStringList &arguments);
+// database, when given, receives the file to open in that folder:
+// Referentiel.mdb, or the name of the .mdb file given.
+bool enterReferenceFolder(const QStringList &arguments, QString *database = nullptr);
 
 // True when the command line asks for --help or --version (or -h, -v),
 // which are answered on standard output without the window system.

@@ -9,13 +9,13 @@
 
 namespace kelvane {
 
-Session::Session(Reading reading)
+Session::Session(Reading reading, const QString &fileName)
 {
     if (reading == Reading::First) {
         m_dmR = std::make_unique<TdmR>();
         dmR = nullptr; // reachable once created, as without reading first
         try {
-            m_dmR->openConnection();
+            m_dmR->openConnection(fileName);
         } catch (const DatabaseError &error) {
             m_openError = error;
         }

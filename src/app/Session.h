@@ -22,8 +22,10 @@ public:
     // program: the reader runs while they are), or by createDataModule().
     enum class Reading { First, WithDataModule };
 
-    // Creates the main window and the terms dialog, both hidden.
-    explicit Session(Reading reading = Reading::WithDataModule);
+    // Creates the main window and the terms dialog, both hidden; reading
+    // first, fileName is the database file read.
+    explicit Session(Reading reading = Reading::WithDataModule,
+                     const QString &fileName = QStringLiteral("Referentiel.mdb"));
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;

@@ -32,13 +32,14 @@ int main(int argc, char *argv[])
     kelvane::setApplicationIdentity(u"Kelvane"_s);
     // The desktop entry's id, so the window is matched to its menu entry and icon.
     QGuiApplication::setDesktopFileName(u"fr.kelvane.kelvane"_s);
-    if (!kelvane::enterReferenceFolder(app.arguments()))
+    QString database;
+    if (!kelvane::enterReferenceFolder(app.arguments(), &database))
         return 1;
 
     // The file is read while the windows are made.
-    kelvane::Session session(kelvane::Session::Reading::First);
+    kelvane::Session session(kelvane::Session::Reading::First, database);
     try {
-        session.createDataModule();
+        session.createDataModule(database);
     } catch (const kelvane::DatabaseError &error) {
         // No window has been shown: the program ends here.
         kelvane::showStartupError(error.text());

@@ -1,5 +1,6 @@
 #include "query/RubricCommand.h"
 
+#include "assistant/HotSpots.h"
 #include "assistant/RubricSearch.h"
 #include "data/DatabaseError.h"
 #include "data/DataModule.h"
@@ -50,6 +51,23 @@ void rubricCommand(const QString &rubric, const QString &outputFile)
     output.close();
     errors.close();
     endProcess(code); // with the module still alive: nothing is torn down
+}
+
+int listRubrics(QIODevice &output)
+{
+    for (const QString &rubric : assistant::rubricColumns())
+        writeLine(output, rubric);
+    return 0;
+}
+
+void listRubrics()
+{
+    QFile output;
+    if (!output.open(stdout, QIODevice::WriteOnly))
+        endProcess(1);
+    const int code = listRubrics(output);
+    output.close();
+    endProcess(code);
 }
 
 } // namespace kelvane

@@ -18,4 +18,10 @@ int rubricCommand(const QString &rubric, QIODevice &output, QIODevice &errors, c
 // The same on the process's standard streams, then ends the process.
 [[noreturn]] void rubricCommand(const QString &rubric, const QString &outputFile = {});
 
+// kelvane-query rubric --list: the names rubricCommand() accepts, one a line
+// in the assistant's order, without reading any database, so that a user
+// can find them without the window.
+int listRubrics(QIODevice &output);
+[[noreturn]] void listRubrics();
+
 } // namespace kelvane

@@ -40,7 +40,7 @@ void write(const QString &text)
         noteOutputError(errno); // the reason is gone by the time the process ends
 }
 
-const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] [--saved NOM | < criteres] | rubric COLONNE [-o FICHIER] | find TEXTE | changes"_s;
+const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] [--saved NOM | < criteres] | rubric COLONNE [-o FICHIER] | rubric --list | find TEXTE | changes"_s;
 
 int usage(const QString &error = {})
 {
@@ -105,6 +105,7 @@ int main(int argc, char **argv)
                                      "  trees           les trois catalogues\n"
                                      "  search          la recherche décrite sur l'entrée standard\n"
                                      "  rubric COLONNE  les documents d'une rubrique\n"
+                                     "  rubric --list   les noms des rubriques\n"
                                      "  find TEXTE      la recherche rapide (intitulés, références, mots clés, texte des PDF)\n"
                                      "  changes         les documents nouveaux, retirés ou révisés depuis la version précédente"_s);
     const QCommandLineOption folder(u"C"_s,
@@ -118,7 +119,8 @@ int main(int argc, char **argv)
     const QCommandLineOption saved(u"saved"_s,
                                    u"search : lance la recherche enregistrée sous NOM au lieu de lire les critères."_s,
                                    u"NOM"_s);
-    parser.addOptions({folder, output, saved});
+    const QCommandLineOption list(u"list"_s, u"Avec rubric : liste les noms des rubriques."_s);
+    parser.addOptions({folder, output, saved, list});
     parser.addPositionalArgument(u"commande"_s, u"tables, trees, search, rubric, find ou changes."_s,
                                  u"commande [argument]"_s);
     const QString error = parseCommandLine(parser, app.arguments());
@@ -133,6 +135,10 @@ int main(int argc, char **argv)
         return usage();
     if (parser.isSet(saved) && (parser.value(saved).isEmpty() || args.first() != u"search"_s))
         return usage();
+    if (parser.isSet(list) && (args != QStringList{u"rubric"_s} || parser.isSet(output)))
+        return usage();
+    if (parser.isSet(list))
+        listRubrics(); // no database is read
     if (parser.isSet(folder) && !enterReference(parser.value(folder)))
         return 1;
     try {

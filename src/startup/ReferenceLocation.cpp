@@ -9,9 +9,9 @@ namespace kelvane {
 
 namespace {
 
-ReferencePlace folder(const QString &path)
+ReferencePlace folder(const QString &path, const QString &database = ReferenceDatabaseName.toString())
 {
-    return {ReferencePlace::Folder, QDir::cleanPath(path), {}};
+    return {ReferencePlace::Folder, QDir::cleanPath(path), {}, database};
 }
 
 ReferencePlace refused(const QString &error)
@@ -26,16 +26,26 @@ bool holdsReferenceDatabase(const QString &folder)
     return !folder.isEmpty() && QFileInfo(QDir(folder), ReferenceDatabaseName.toString()).isFile();
 }
 
-ReferencePlace placeFromArgument(const QString &currentFolder, const QString &argument)
+ReferencePlace placeFromArgument(const QString &currentFolder, const QString &argument, DatabaseFiles accepted)
 {
     const QFileInfo given(QDir(currentFolder), argument);
-    const QString hint = u"Donnez le dossier du référentiel ou son fichier %1."_s.arg(ReferenceDatabaseName);
+    const QString hint = accepted == DatabaseFiles::AnyAccessFile
+        ? u"Donnez le dossier du référentiel, son fichier %1 ou un autre fichier .mdb."_s.arg(ReferenceDatabaseName)
+        : u"Donnez le dossier du référentiel ou son fichier %1."_s.arg(ReferenceDatabaseName);
     if (!given.exists())
         return refused(u"« %1 » est introuvable. %2"_s.arg(argument, hint));
     if (given.isDir())
         return folder(given.absoluteFilePath());
-    // Another .mdb file is refused rather than its folder entered: the
-    // program would read that folder's Referentiel.mdb, not the file given.
+    if (accepted == DatabaseFiles::AnyAccessFile) {
+        // The name is all that is judged here: the reader says whether the
+        // content is a Jet 4 database, with the file's name in its message.
+        if (given.suffix().compare(u"mdb"_s, Qt::CaseInsensitive) != 0)
+            return refused(u"« %1 » n'est pas une base Access (.mdb). %2"_s.arg(argument, hint));
+        return folder(given.absolutePath(), given.fileName());
+    }
+    // Every command of kelvane-query opens Referentiel.mdb: another file is
+    // refused rather than its folder entered, where that folder's
+    // Referentiel.mdb would be read instead of the file given.
     if (given.fileName() != ReferenceDatabaseName)
         return refused(u"« %1 » n'est pas le fichier %2 d'un référentiel. %3"_s.arg(argument, ReferenceDatabaseName, hint));
     return folder(given.absolutePath());
@@ -45,7 +55,7 @@ ReferencePlace locateReference(const QString &currentFolder, const QString &argu
                                const QString &rememberedFolder)
 {
     if (!argument.isEmpty())
-        return placeFromArgument(currentFolder, argument);
+        return placeFromArgument(currentFolder, argument, DatabaseFiles::AnyAccessFile);
     if (holdsReferenceDatabase(currentFolder))
         return folder(currentFolder);
     if (holdsReferenceDatabase(rememberedFolder))

@@ -75,11 +75,14 @@ void TestInstall::initTestCase()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DESTDIR"_s, m_destdir.path());
     install.setProcessEnvironment(environment);
-    install.start(QStringLiteral(KELVANE_CMAKE_COMMAND),
-                  {u"--install"_s, BinaryDir, u"--prefix"_s, u"/usr"_s, u"--component"_s, u"kelvane"_s});
-    QVERIFY(install.waitForFinished(120000));
-    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
-             install.readAllStandardError().constData());
+    // Both packages' components, as a user who installs kelvane gets them.
+    for (const QString &component : {u"cli"_s, u"kelvane"_s}) {
+        install.start(QStringLiteral(KELVANE_CMAKE_COMMAND), {u"--install"_s, BinaryDir, u"--prefix"_s, u"/usr"_s,
+                                                              u"--component"_s, component});
+        QVERIFY(install.waitForFinished(120000));
+        QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
+                 install.readAllStandardError().constData());
+    }
     QFile notes(m_scratch.filePath(u"notes.mdb"_s));
     QVERIFY(notes.open(QIODevice::WriteOnly));
 }
@@ -96,6 +99,14 @@ void TestInstall::layout_data()
     QTest::newRow("menu entry") << u"share/applications/fr.kelvane.kelvane.desktop"_s << false;
     QTest::newRow("metainfo") << u"share/metainfo/fr.kelvane.kelvane.metainfo.xml"_s << false;
     QTest::newRow("scalable icon") << u"share/icons/hicolor/scalable/apps/fr.kelvane.kelvane.svg"_s << false;
+    QTest::newRow("manual page") << u"share/man/man1/kelvane.1.gz"_s << false;
+    QTest::newRow("manual page of the tool") << u"share/man/man1/kelvane-query.1.gz"_s << false;
+    QTest::newRow("French manual page") << u"share/man/fr/man1/kelvane.1.gz"_s << false;
+    QTest::newRow("French manual page of the tool") << u"share/man/fr/man1/kelvane-query.1.gz"_s << false;
+    QTest::newRow("copyright") << u"share/doc/kelvane/copyright"_s << false;
+    QTest::newRow("changelog") << u"share/doc/kelvane/changelog.Debian.gz"_s << false;
+    QTest::newRow("copyright of the tool's package") << u"share/doc/kelvane-cli/copyright"_s << false;
+    QTest::newRow("changelog of the tool's package") << u"share/doc/kelvane-cli/changelog.Debian.gz"_s << false;
 }
 
 void TestInstall::layout()
@@ -133,6 +144,16 @@ void TestInstall::commandLine_data()
                                     << QString() << u"Option inconnue"_s;
     QTest::newRow("-C without its folder") << u"kelvane-query"_s << QStringList{u"tables"_s, u"-C"_s} << 2
                                            << QString() << u"usage : "_s;
+    // The rubric names, without any database: the test runs where none is.
+    QTest::newRow("rubric --list") << u"kelvane-query"_s << QStringList{u"rubric"_s, u"--list"_s} << 0
+                                   << u"PrSuperstr\nPrNFacade\n"_s << QString();
+    QTest::newRow("rubric --list names every rubric") << u"kelvane-query"_s << QStringList{u"rubric"_s, u"--list"_s}
+                                                      << 0 << u"\nPrNLyantHydraulique\n"_s << QString();
+    QTest::newRow("--list is for rubric only") << u"kelvane-query"_s << QStringList{u"--list"_s, u"tables"_s} << 2
+                                               << QString() << u"usage : "_s;
+    QTest::newRow("--list takes no rubric") << u"kelvane-query"_s
+                                            << QStringList{u"rubric"_s, u"--list"_s, u"PrSol"_s} << 2 << QString()
+                                            << u"usage : "_s;
     QTest::newRow("-C on the database file")
         << u"kelvane-query"_s << QStringList{u"-C"_s, u"%sample/Referentiel.mdb"_s, u"rubric"_s, u"PrSol"_s} << 0
         << u"CodeDoc;"_s << QString();
