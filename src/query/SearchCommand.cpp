@@ -2,6 +2,7 @@
 
 #include "data/DatabaseError.h"
 #include "data/DataModule.h"
+#include "grid/OutputBuffer.h"
 #include "query/ProcessEnd.h"
 #include "query/ResultOutput.h"
 #include "search/FieldCatalogue.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -39,7 +42,7 @@ QList<search::Criterion> readCriteria(const QByteArray &text, const search::Fiel
     return criteria;
 }
 
-int run(TdmR &module, QIODevice &input, QIODevice &output, QIODevice &errors, const QString &outputFile)
+int run(TdmR &module, QIODevice &input, OutputBuffer &output, QIODevice &errors, const QString &outputFile)
 {
     try {
         module.create();
@@ -60,18 +63,19 @@ int run(TdmR &module, QIODevice &input, QIODevice &output, QIODevice &errors, co
 int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors, const QString &outputFile)
 {
     TdmR module;
-    return run(module, input, output, errors, outputFile);
+    OutputBuffer buffer(output);
+    return run(module, input, buffer, errors, outputFile);
 }
 
 void searchCommand(const QString &outputFile)
 {
-    QFile input, output, errors;
-    if (!input.open(stdin, QIODevice::ReadOnly) || !output.open(stdout, QIODevice::WriteOnly)
-        || !errors.open(stderr, QIODevice::WriteOnly))
+    QFile input, errors;
+    if (!input.open(stdin, QIODevice::ReadOnly) || !errors.open(stderr, QIODevice::WriteOnly))
         endProcess(1);
+    // Straight to the descriptor: the buffer's failure is the system's own.
+    OutputBuffer output(STDOUT_FILENO);
     TdmR module;
     const int code = run(module, input, output, errors, outputFile);
-    output.close();
     errors.close();
     endProcess(code); // with the module still alive: nothing is torn down
 }
