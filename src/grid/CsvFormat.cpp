@@ -287,24 +287,35 @@ QString creationFailure(const QString &path, int code, const QString &systemText
     return u"impossible de créer le fichier (%1)"_s.arg(reason);
 }
 
-// A target that exists and is not a regular file (a device, a pipe,
-// /dev/stdout) is written in place: renaming a new file over it would
-// replace the device itself, and its folder (/dev) is seldom writable.
-// Returns nullopt when the path turned out to be a regular file after all.
-std::optional<bool> writeInPlace(const DatasetRows &rows, const QByteArray &name, const std::atomic_bool *stop,
-                                 QString *error)
+// A name under /dev or /proc (/dev/stdout, /dev/fd/1, /proc/self/fd/1) stands
+// for something the process was given, whatever it is: a regular file behind
+// it was opened by the shell, perhaps for appending, and is written to
+// through that name, never replaced.
+bool isSystemName(const QString &path)
 {
-    // No O_CREAT: whatever stands at the name is only ever opened.
-    const int fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return absolute.startsWith(u"/dev/"_s) || absolute.startsWith(u"/proc/"_s);
+}
+
+// A target that exists and is not a regular file (a device, a pipe), or
+// that has a system name, is written in place: renaming a new file over it
+// would replace the device itself, and its folder (/dev) is seldom
+// writable. Returns nullopt when a regular file took the name meanwhile.
+std::optional<bool> writeInPlace(const DatasetRows &rows, const QByteArray &name, bool systemName,
+                                 const std::atomic_bool *stop, QString *error)
+{
+    // No O_CREAT: whatever stands at the name is only ever opened. Appending
+    // keeps what a shell's ">>" asked for and changes nothing for a device.
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (error)
             *error = u"ouverture impossible (%1)"_s.arg(fileErrorText(errno));
         return false;
     }
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    if (!systemName && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
         ::close(fd);
-        return std::nullopt; // replaced meanwhile: saved as any file
+        return std::nullopt;
     }
     OutputBuffer out(fd);
     bool written = write(rows, out, stop, error);
@@ -321,14 +332,15 @@ std::optional<bool> writeInPlace(const DatasetRows &rows, const QByteArray &name
 bool writeFile(const DatasetRows &rows, const QString &path, const std::atomic_bool *stop, QString *error)
 {
     const QByteArray name = QFile::encodeName(path);
+    const bool systemName = isSystemName(path);
     struct stat status {};
-    if (!name.isEmpty() && ::stat(name.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (!name.isEmpty() && ::stat(name.constData(), &status) == 0 && (!S_ISREG(status.st_mode) || systemName)) {
         if (S_ISDIR(status.st_mode)) {
             if (error)
                 *error = u"impossible de créer le fichier (%1)"_s.arg(fileErrorText(EISDIR));
             return false;
         }
-        if (const std::optional<bool> written = writeInPlace(rows, name, stop, error))
+        if (const std::optional<bool> written = writeInPlace(rows, name, systemName, stop, error))
             return *written;
     }
 

@@ -41,7 +41,8 @@ bool write(const DatasetRows &rows, QIODevice &out, const std::atomic_bool *stop
 // and flushed. On failure or stop the previous file, if any, is intact and
 // no partial file remains; *error says why, in French. A path naming a
 // folder is refused; one naming something else that is not a regular file
-// (a device, a pipe, /dev/stdout) is written straight into, never replaced.
+// (a device, a pipe), or anything under /dev or /proc (/dev/stdout), is
+// written straight into, appended to, never replaced.
 bool writeFile(const DatasetRows &rows, const QString &path, const std::atomic_bool *stop = nullptr,
                QString *error = nullptr);
 

@@ -32,6 +32,7 @@ namespace {
 // Where the child's standard output goes.
 enum class Sink {
     File,       // a regular file, no limit
+    AppendFile, // a regular file holding a line, opened for appending as ">>" does
     DiskFull,   // /dev/full: every write fails with ENOSPC
     SizeLimit,  // a regular file and RLIMIT_FSIZE of 64 bytes, SIGXFSZ ignored: EFBIG
     ClosedPipe, // a pipe whose reading end is closed, SIGPIPE ignored: EPIPE
@@ -88,6 +89,11 @@ Run runQuery(const QStringList &arguments, const QByteArray &input, Sink sink, c
     case Sink::File:
     case Sink::SizeLimit:
         outFd = ::open(QFile::encodeName(outPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        break;
+    case Sink::AppendFile:
+        outFd = ::open(QFile::encodeName(outPath).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (outFd >= 0 && ::write(outFd, "avant\r\n", 7) != 7)
+            return {};
         break;
     case Sink::DiskFull:
         outFd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
@@ -151,7 +157,7 @@ Run runQuery(const QStringList &arguments, const QByteArray &input, Sink sink, c
         return {};
     }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (sink == Sink::File || sink == Sink::SizeLimit)
+    if (sink == Sink::File || sink == Sink::AppendFile || sink == Sink::SizeLimit)
         run.out = fileContents(outPath);
     run.err = QString::fromUtf8(err);
     return run;
@@ -331,21 +337,28 @@ void TestQueryOutput::failedExport()
 
 void TestQueryOutput::exportIntoPipes_data()
 {
-    QTest::addColumn<bool>("fifo");
-    QTest::newRow("/dev/stdout, a pipe") << false;
-    QTest::newRow("a named pipe") << true;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("sink");
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("/dev/stdout, a pipe") << u"/dev/stdout"_s << int(Sink::Pipe) << QByteArray();
+    QTest::newRow("/dev/fd/1, a pipe") << u"/dev/fd/1"_s << int(Sink::Pipe) << QByteArray();
+    QTest::newRow("/dev/stdout, a file opened to append") << u"/dev/stdout"_s << int(Sink::AppendFile)
+                                                          << QByteArray("avant\r\n");
+    QTest::newRow("a named pipe") << QString() << int(Sink::File) << QByteArray();
 }
 
-// -o naming a pipe writes into it: nothing is renamed over it, and the
-// reader gets the same bytes as the standard output would.
+// -o naming the standard output or a pipe writes into it: nothing is
+// renamed over it, and the reader gets the same bytes as the standard
+// output would, after what was there.
 void TestQueryOutput::exportIntoPipes()
 {
-    QFETCH(bool, fifo);
-    if (!fifo) {
-        const Run run = runQuery({u"rubric"_s, u"PrSol"_s, u"-o"_s, u"/dev/stdout"_s}, {}, Sink::Pipe, folder(),
-                                 m_cache.path());
+    QFETCH(QString, name);
+    QFETCH(int, sink);
+    QFETCH(QByteArray, before);
+    if (!name.isEmpty()) {
+        const Run run = runQuery({u"rubric"_s, u"PrSol"_s, u"-o"_s, name}, {}, Sink(sink), folder(), m_cache.path());
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        QCOMPARE(run.out, m_rubric);
+        QCOMPARE(run.out, before + m_rubric);
         return;
     }
     const QString path = folder() + u"/tube"_s;
