@@ -9,7 +9,12 @@
 //   - mdb-export of the five tables (five processes in a row, one time);
 //   - kelvane-query trees, first start: an empty cache folder;
 //   - kelvane-query trees, second start: the cache left by an earlier start.
-// and, once per size, the reader process alone. Times are medians over the
+// and, once per size, the reader process alone. Then, interleaved the same
+// way, the export of every document:
+//   - mdb-export of the documents table (RTableprincip) into a file;
+//   - kelvane-query search -o FILE with no criterion (every document), its
+//     start-up cache warm, so that what is timed is the query and the write.
+// Times are medians over the
 // runs; peak memory is the largest ru_maxrss that wait4 reports for the
 // process, which covers the reader child it waited for (and, as the kernel
 // counts it, this program's own size at the fork: a floor of a few MB). The outputs of the
@@ -30,6 +35,9 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace kelvane::bench;
 
@@ -39,6 +47,59 @@ QByteArray contents(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// runProcess() with standard input read from a file.
+Measure runWithInput(const QStringList &command, const QString &folder, const QString &input,
+                     const QString &cacheHome)
+{
+    const int in = ::open(QFile::encodeName(input).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return {0, 0, false};
+    const int saved = ::dup(STDIN_FILENO);
+    ::dup2(in, STDIN_FILENO);
+    ::close(in);
+    const Measure m = runProcess(command, folder, u"/dev/null"_s, cacheHome);
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    return m;
+}
+
+// Every document to a file: mdb-export of the documents table against
+// kelvane-query search -o, interleaved.
+bool benchExport(const QString &folder, const QString &file, int runs, const QString &query,
+                 const QString &mdbExport, const QString &warmCache)
+{
+    const QString criteria = folder + u"/criteria.txt"_s;
+    const QString mdbOut = folder + u"/mdb-export.csv"_s;
+    const QString queryOut = folder + u"/search.csv"_s;
+    QFile(criteria).open(QIODevice::WriteOnly); // empty: no criterion, every document
+    Series reference, search;
+    bool ok = true;
+    for (int run = 0; run < runs; ++run) {
+        for (int step = 0; step < 2; ++step) {
+            if ((run + step) % 2 == 0) {
+                QFile::remove(mdbOut);
+                const Measure m = runProcess({mdbExport, file, u"RTableprincip"_s}, folder, mdbOut, folder);
+                ok = ok && m.ok;
+                reference.add(m);
+            } else {
+                const Measure m
+                    = runWithInput({query, u"search"_s, u"-o"_s, queryOut}, folder, criteria, warmCache);
+                ok = ok && m.ok;
+                search.add(m);
+            }
+        }
+    }
+    const qsizetype lines = contents(queryOut).count('\n');
+    const double base = median(reference.ms);
+    constexpr int Width = 44;
+    printHeading(Width);
+    printLine(Width, "mdb-export of the documents table", reference, base);
+    printLine(Width, "kelvane-query search -o (warm cache)", search, base);
+    std::printf("search -o wrote %lld lines%s\n", static_cast<long long>(lines), ok ? "" : ", a process FAILED");
+    std::fflush(stdout);
+    return ok;
 }
 
 bool benchSize(int size, int runs, const QString &bin, const QString &mdbExport)
@@ -98,7 +159,7 @@ bool benchSize(int size, int runs, const QString &bin, const QString &mdbExport)
     printLine(Width, "  of which: reader process alone", reader, base);
     std::printf("first and second start outputs %s\n", same ? "identical" : "DIFFER");
     std::fflush(stdout);
-    return same;
+    return benchExport(folder, file, runs, query, mdbExport, warmCache) && same;
 }
 
 } // namespace

@@ -33,6 +33,9 @@ public:
     {
         return m_snapshot->plainString(int((*m_rows)[row]), (*m_fields)[field].column);
     }
+    // For readers that take the stored values as they are (the export).
+    const Snapshot &snapshot() const { return *m_snapshot; }
+    int snapshotRow(int row) const { return int((*m_rows)[row]); }
 
 private:
     std::shared_ptr<const Snapshot> m_snapshot;

@@ -237,6 +237,37 @@ void TextIndex::checkpoint()
     exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
+void TextIndex::close()
+{
+    if (!m_db)
+        return;
+    const bool reader = sqlite3_db_readonly(m_db.get(), "main") == 1;
+    const QString path = QString::fromUtf8(sqlite3_db_filename(m_db.get(), "main"));
+    // Another connection keeps the log; the last one to close ends it.
+    // Not worth a wait.
+    sqlite3_busy_timeout(m_db.get(), 0);
+    if (!reader)
+        exec("PRAGMA journal_mode = DELETE");
+    m_db.reset();
+    if (reader && !path.isEmpty() && (QFileInfo::exists(path + u"-wal"_s) || QFileInfo::exists(path + u"-shm"_s))
+        && open(path, SQLITE_OPEN_READWRITE)) {
+        sqlite3_busy_timeout(m_db.get(), 0);
+        exec("PRAGMA journal_mode = DELETE");
+        m_db.reset();
+    }
+}
+
+TextIndex &TextIndex::operator=(TextIndex &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_db = std::move(other.m_db);
+        m_fileIds = std::move(other.m_fileIds);
+        m_fileIdsVersion = other.m_fileIdsVersion;
+    }
+    return *this;
+}
+
 QHash<QString, IndexedFile> TextIndex::files() const
 {
     QHash<QString, IndexedFile> files;

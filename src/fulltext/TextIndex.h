@@ -46,7 +46,15 @@ public:
     // with the French reason in *error when that fails too.
     bool openForWriting(const QString &path, QString *error);
     bool isOpen() const { return m_db != nullptr; }
+    // Leaves the file alone at rest, without its -wal and -shm files: a
+    // writer ends the write-ahead log, a reader ends it once no one else has
+    // the file open (the log of a read-only connection is never removed).
     void close();
+
+    TextIndex() = default;
+    TextIndex(TextIndex &&) = default;
+    TextIndex &operator=(TextIndex &&other) noexcept;
+    ~TextIndex() { close(); }
 
     // Writing. Every change runs inside a batch; a batch is one transaction.
     bool beginBatch();

@@ -81,13 +81,22 @@ void Cp1252Encoder::append(const QString &text, QByteArray &out)
             out.append(fallbackByte(c.unicode()));
         return;
     }
-    appendConverted(text, out);
+    appendConverted(text.toUtf8(), out);
 }
 
-void Cp1252Encoder::appendConverted(const QString &text, QByteArray &out)
+void Cp1252Encoder::appendUtf8(QByteArrayView utf8, QByteArray &out)
 {
-    QByteArray utf8 = text.toUtf8();
-    char *in = utf8.data();
+    if (!m_iconv) {
+        append(QString::fromUtf8(utf8), out);
+        return;
+    }
+    appendConverted(utf8, out);
+}
+
+void Cp1252Encoder::appendConverted(QByteArrayView utf8, QByteArray &out)
+{
+    // iconv() takes a non-const input pointer but does not write through it.
+    char *in = const_cast<char *>(utf8.data());
     std::size_t inLeft = std::size_t(utf8.size());
     iconv(m_iconv->handle, nullptr, nullptr, nullptr, nullptr);
     std::array<char, 256> buffer;

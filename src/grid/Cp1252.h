@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -19,6 +20,8 @@ public:
     Cp1252Encoder &operator=(const Cp1252Encoder &) = delete;
 
     void append(const QString &text, QByteArray &out);
+    // The same for text already in UTF-8, which must be valid.
+    void appendUtf8(QByteArrayView utf8, QByteArray &out);
     QByteArray encode(const QString &text)
     {
         QByteArray out;
@@ -28,7 +31,7 @@ public:
 
 private:
     struct Iconv;
-    void appendConverted(const QString &text, QByteArray &out);
+    void appendConverted(QByteArrayView utf8, QByteArray &out);
     std::unique_ptr<Iconv> m_iconv; // null when the system has no such converter
 };
 

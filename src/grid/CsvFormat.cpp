@@ -2,13 +2,20 @@
 
 #include "grid/Cp1252.h"
 #include "grid/FileError.h"
+#include "grid/OutputBuffer.h"
 
 #include <QDir>
-#include <QFileDevice>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -22,48 +29,35 @@ Cp1252Encoder &encoder()
     return threadEncoder;
 }
 
-// Writes pieces to the device, flushing a file after each.
-class FieldWriter {
-public:
-    FieldWriter(QIODevice &out, QString *error)
-        : m_out(out), m_file(qobject_cast<QFileDevice *>(&out)), m_error(error) {}
-
-    bool put(const QByteArray &bytes)
-    {
-        errno = 0;
-        if (m_out.write(bytes) != bytes.size())
-            return fail();
-        errno = 0;
-        if (m_file && !m_file->flush())
-            return fail();
-        return true;
-    }
-
-    bool stopped()
-    {
-        if (m_error)
-            *m_error = u"export interrompu"_s;
-        return false;
-    }
-
-private:
-    bool fail()
-    {
-        const int error = errno;
-        if (m_error)
-            *m_error = u"écriture impossible (%1)"_s.arg(fileErrorText(error, m_out.errorString()));
-        return false;
-    }
-
-    QIODevice &m_out;
-    QFileDevice *m_file;
-    QString *m_error;
-};
-
 // A spreadsheet takes a cell beginning with one of these as a formula.
 bool isFormulaStart(char c)
 {
     return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t';
+}
+
+// Replaces the separators and line breaks in encoded text. It runs on the
+// bytes, after the conversion: the code page's transliteration turns some
+// characters into ";" or a line break themselves (U+FF1B, U+FE54 and
+// U+0387 all become ";"), which cleaning the text first would let through
+// as an extra field.
+void cleanEncoded(QByteArray &out, qsizetype from)
+{
+    for (qsizetype i = from; i < out.size(); ++i) {
+        switch (out.at(i)) {
+        case ';':
+            out[i] = '.';
+            out.insert(++i, ',');
+            break;
+        case '\r':
+            out[i] = '|';
+            break;
+        case '\n':
+            out[i] = ' ';
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 // Appends the cleaned, encoded text. Plain ASCII (most values) is done in
@@ -75,7 +69,8 @@ void appendCleaned(Cp1252Encoder &encode, const QString &text, QByteArray &out)
         const char16_t u = c.unicode();
         if (u >= 0x80) {
             out.truncate(start);
-            encode.append(cleaned(text), out);
+            encode.append(text, out);
+            cleanEncoded(out, start);
             return;
         }
         if (u == u';')
@@ -89,21 +84,20 @@ void appendCleaned(Cp1252Encoder &encode, const QString &text, QByteArray &out)
     }
 }
 
-// One field as written. The first character is judged on the encoded text,
-// which is what a spreadsheet reads (a character outside the code page may
-// become "=" or a quote), and also on the value itself for CR, which the
-// cleaning turns into "|" although the value began with a line break. A
-// formula-like value is made text by a leading apostrophe; a value
-// beginning with a double quote would open a quoted field in a CSV reader,
-// so it is written quoted, its quotes doubled. Every other value is written
-// as it stands, so files without such values do not change.
-void appendField(Cp1252Encoder &encode, const QString &text, QByteArray &out)
+// Mends the start of a field written from start on. The first character is
+// judged on the encoded text, which is what a spreadsheet reads (a character
+// outside the code page may become "=" or a quote), and also on the value
+// itself for CR, which the cleaning turns into "|" although the value began
+// with a line break. A formula-like value is made text by a leading
+// apostrophe; a value beginning with a double quote would open a quoted
+// field in a CSV reader, so it is written quoted, its quotes doubled. Every
+// other value is written as it stands, so files without such values do not
+// change.
+void guardField(QByteArray &out, qsizetype start, bool beganWithCarriageReturn)
 {
-    const qsizetype start = out.size();
-    appendCleaned(encode, text, out);
     if (out.size() == start)
         return;
-    if (isFormulaStart(out.at(start)) || text.startsWith(u'\r')) {
+    if (isFormulaStart(out.at(start)) || beganWithCarriageReturn) {
         out.insert(start, '\'');
     } else if (out.at(start) == '"') {
         QByteArray quoted = out.mid(start);
@@ -112,6 +106,103 @@ void appendField(Cp1252Encoder &encode, const QString &text, QByteArray &out)
         out.append('"').append(quoted).append('"');
     }
 }
+
+// One field as written.
+void appendField(Cp1252Encoder &encode, const QString &text, QByteArray &out)
+{
+    const qsizetype start = out.size();
+    appendCleaned(encode, text, out);
+    guardField(out, start, text.startsWith(u'\r'));
+}
+
+// Appends plain ASCII bytes cleaned, in one pass; false, with nothing
+// appended, at a byte past ASCII.
+bool appendCleanedAscii(QByteArrayView bytes, QByteArray &out)
+{
+    const qsizetype start = out.size();
+    out.resize(start + 2 * bytes.size()); // room for every byte becoming two
+    char *to = out.data() + start;
+    for (const char c : bytes) {
+        switch (c) {
+        case ';':
+            *to++ = '.';
+            *to++ = ',';
+            break;
+        case '\r':
+            *to++ = '|';
+            break;
+        case '\n':
+            *to++ = ' ';
+            break;
+        default:
+            if (uchar(c) >= 0x80) {
+                out.truncate(start);
+                return false;
+            }
+            *to++ = c;
+        }
+    }
+    out.truncate(to - out.constData());
+    return true;
+}
+
+// The cells of a dataset as appendField() writes their plain strings,
+// taken from the stored values instead: a text is encoded from the pool's
+// UTF-8 without a QString, an integer written as it is, and each distinct
+// date formatted once. Making a string of every cell, a date's through the
+// time zone, took most of an export's time.
+class CellWriter {
+public:
+    CellWriter(const DatasetRows &rows, Cp1252Encoder &encode) : m_rows(rows), m_encode(encode) {}
+
+    void append(int row, int field, QByteArray &out)
+    {
+        const Snapshot &snapshot = m_rows.snapshot();
+        const int r = m_rows.snapshotRow(row);
+        const int column = m_rows.field(field).column;
+        if (snapshot.isNull(r, column))
+            return;
+        const qsizetype start = out.size();
+        switch (snapshot.kind(column)) {
+        case FieldKind::Text: {
+            const QByteArrayView utf8 = snapshot.pool().utf8(snapshot.textId(r, column));
+            if (!appendCleanedAscii(utf8, out)) {
+                if (!utf8.isValidUtf8()) { // as QString reads it, broken sequences replaced
+                    appendField(m_encode, QString::fromUtf8(utf8), out);
+                    return;
+                }
+                m_encode.appendUtf8(utf8, out);
+                cleanEncoded(out, start);
+            }
+            guardField(out, start, utf8.startsWith('\r'));
+            return;
+        }
+        case FieldKind::DateTime: {
+            const std::uint32_t id = snapshot.textId(r, column);
+            auto known = m_dates.constFind(id);
+            if (known == m_dates.cend()) {
+                QByteArray written;
+                appendField(m_encode, snapshot.plainString(r, column), written);
+                known = m_dates.insert(id, written);
+            }
+            out.append(*known);
+            return;
+        }
+        case FieldKind::Integer:
+            out.append(QByteArray::number(snapshot.integer(r, column)));
+            guardField(out, start, false);
+            return;
+        case FieldKind::Boolean:
+            appendField(m_encode, snapshot.plainString(r, column), out);
+            return;
+        }
+    }
+
+private:
+    const DatasetRows &m_rows;
+    Cp1252Encoder &m_encode;
+    QHash<std::uint32_t, QByteArray> m_dates; // by pool id: equal ids, equal dates
+};
 
 } // namespace
 
@@ -136,53 +227,129 @@ QByteArray line(const QStringList &values)
     return out;
 }
 
-bool write(const DatasetRows &rows, QIODevice &out, const std::atomic_bool *stop, QString *error)
+bool write(const DatasetRows &rows, OutputBuffer &out, const std::atomic_bool *stop, QString *error)
 {
-    FieldWriter writer(out, error);
     Cp1252Encoder &encode = encoder();
     const int fields = rows.fieldCount();
-    QByteArray piece;
-    const auto putField = [&](int field, const QString &text) {
-        piece.clear();
-        if (field > 0)
-            piece.append(';');
-        appendField(encode, text, piece);
-        return writer.put(piece);
+    const auto endRecord = [&] {
+        out.data().append("\r\n", 2);
+        out.flushIfFull();
+        return out.ok();
     };
-    static const QByteArray endOfLine = QByteArrayLiteral("\r\n");
+    const auto failed = [&] {
+        if (error)
+            *error = u"écriture impossible (%1)"_s.arg(out.errorText());
+        return false;
+    };
 
     for (int f = 0; f < fields; ++f) {
-        if (!putField(f, rows.field(f).name))
-            return false;
+        if (f > 0)
+            out.data().append(';');
+        appendField(encode, rows.field(f).name, out.data());
     }
-    if (!writer.put(endOfLine))
-        return false;
+    if (!endRecord())
+        return failed();
+    CellWriter cells(rows, encode);
     for (int r = 0; r < rows.rowCount(); ++r) {
-        if (stop && stop->load(std::memory_order_relaxed))
-            return writer.stopped();
-        for (int f = 0; f < fields; ++f) {
-            if (!putField(f, rows.plainString(r, f)))
-                return false;
-        }
-        if (!writer.put(endOfLine))
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            // What was written before the stop reaches the device, as it would have unbuffered.
+            if (!out.flush())
+                return failed();
+            if (error)
+                *error = u"export interrompu"_s;
             return false;
+        }
+        for (int f = 0; f < fields; ++f) {
+            if (f > 0)
+                out.data().append(';');
+            cells.append(r, f, out.data());
+        }
+        if (!endRecord())
+            return failed();
     }
-    return true;
+    return out.flush() || failed();
 }
+
+bool write(const DatasetRows &rows, QIODevice &out, const std::atomic_bool *stop, QString *error)
+{
+    OutputBuffer buffer(out);
+    return write(rows, buffer, stop, error);
+}
+
+namespace {
+
+QString creationFailure(const QString &path, int code, const QString &systemText)
+{
+    const QFileInfo target(path);
+    const QString reason = !target.absoluteDir().exists() ? u"le dossier n'existe pas"_s
+                           : target.isDir()              ? fileErrorText(EISDIR)
+                                                         : fileErrorText(code, systemText);
+    return u"impossible de créer le fichier (%1)"_s.arg(reason);
+}
+
+// A name under /dev or /proc (/dev/stdout, /dev/fd/1, /proc/self/fd/1) stands
+// for something the process was given, whatever it is: a regular file behind
+// it was opened by the shell, perhaps for appending, and is written to
+// through that name, never replaced.
+bool isSystemName(const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return absolute.startsWith(u"/dev/"_s) || absolute.startsWith(u"/proc/"_s);
+}
+
+// A target that exists and is not a regular file (a device, a pipe), or
+// that has a system name, is written in place: renaming a new file over it
+// would replace the device itself, and its folder (/dev) is seldom
+// writable. Returns nullopt when a regular file took the name meanwhile.
+std::optional<bool> writeInPlace(const DatasetRows &rows, const QByteArray &name, bool systemName,
+                                 const std::atomic_bool *stop, QString *error)
+{
+    // No O_CREAT: whatever stands at the name is only ever opened. Appending
+    // keeps what a shell's ">>" asked for and changes nothing for a device.
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = u"ouverture impossible (%1)"_s.arg(fileErrorText(errno));
+        return false;
+    }
+    struct stat status {};
+    if (!systemName && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    OutputBuffer out(fd);
+    bool written = write(rows, out, stop, error);
+    if (::close(fd) != 0 && written && errno != EINTR) {
+        if (error)
+            *error = u"écriture impossible (%1)"_s.arg(fileErrorText(errno));
+        written = false;
+    }
+    return written;
+}
+
+} // namespace
 
 bool writeFile(const DatasetRows &rows, const QString &path, const std::atomic_bool *stop, QString *error)
 {
+    const QByteArray name = QFile::encodeName(path);
+    const bool systemName = isSystemName(path);
+    struct stat status {};
+    if (!name.isEmpty() && ::stat(name.constData(), &status) == 0 && (!S_ISREG(status.st_mode) || systemName)) {
+        if (S_ISDIR(status.st_mode)) {
+            if (error)
+                *error = u"impossible de créer le fichier (%1)"_s.arg(fileErrorText(EISDIR));
+            return false;
+        }
+        if (const std::optional<bool> written = writeInPlace(rows, name, systemName, stop, error))
+            return *written;
+    }
+
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
         const int code = errno;
-        if (error) {
-            const QFileInfo target(path);
-            const QString reason = !target.absoluteDir().exists() ? u"le dossier n'existe pas"_s
-                                   : target.isDir()              ? fileErrorText(EISDIR)
-                                                                 : fileErrorText(code, file.errorString());
-            *error = u"impossible de créer le fichier (%1)"_s.arg(reason);
-        }
+        if (error)
+            *error = creationFailure(path, code, file.errorString());
         return false;
     }
     if (!write(rows, file, stop, error)) {

@@ -30,6 +30,8 @@ QString fileErrorText(int errorNumber, const QString &systemText)
         return u"taille de fichier maximale atteinte"_s;
     case EIO:
         return u"erreur d'entrée-sortie"_s;
+    case EPIPE:
+        return u"le destinataire a fermé la sortie"_s;
     case 0:
         return systemText.isEmpty() ? u"erreur inconnue"_s : systemText;
     default:

@@ -8,6 +8,7 @@
 #include "fulltext/TextIndex.h"
 #include "fulltext/Words.h"
 #include "grid/CsvFormat.h"
+#include "grid/OutputBuffer.h"
 #include "query/ProcessEnd.h"
 #include "query/ResultOutput.h"
 
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QIODevice>
 
-#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -24,7 +24,9 @@ using namespace kelvane::fulltext;
 
 namespace kelvane {
 
-int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress)
+namespace {
+
+int find(const QString &text, OutputBuffer &output, QIODevice &errors, bool showProgress)
 {
     if (queryWords(text).isEmpty())
         return 0;
@@ -62,20 +64,30 @@ int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool 
         QStringList cleaned;
         for (const QString &field : fields)
             cleaned.append(csv::cleaned(field));
-        writeLine(output, cleaned.join(u';'));
+        output.append((cleaned.join(u';') + u'\n').toUtf8());
+    }
+    if (!output.flush()) {
+        noteOutputError(output.errorNumber());
+        return 1;
     }
     return 0;
 }
 
+} // namespace
+
+int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress)
+{
+    OutputBuffer buffer(output);
+    return find(text, buffer, errors, showProgress);
+}
+
 int findCommand(const QString &text)
 {
-    QFile output, errors;
-    output.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    QFile errors;
     errors.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    const int code = findCommand(text, output, errors, isatty(STDERR_FILENO) == 1);
-    if (output.error() != QFileDevice::NoError)
-        noteOutputError(errno);
-    return code;
+    // Straight to the descriptor: the buffer's failure is the system's own.
+    OutputBuffer output(STDOUT_FILENO);
+    return find(text, output, errors, isatty(STDERR_FILENO) == 1);
 }
 
 } // namespace kelvane

@@ -12,6 +12,7 @@ namespace kelvane {
 // empty when only the document's fields matched. Fields are written as the
 // export writes them (";" becomes ".,", CR "|", LF a blank). Files that
 // could not be read are reported on errors; they do not change the result.
+// A failed write of output makes it 1, noted for endProcess(), which tells it.
 int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress);
 
 // The same on the process's standard streams, with progress when the

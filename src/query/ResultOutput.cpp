@@ -2,6 +2,8 @@
 
 #include "data/Dataset.h"
 #include "grid/CsvFormat.h"
+#include "grid/OutputBuffer.h"
+#include "query/ProcessEnd.h"
 
 #include <QIODevice>
 
@@ -14,15 +16,17 @@ void writeLine(QIODevice &device, const QString &text)
     device.write((text + u'\n').toUtf8());
 }
 
-int writeResult(const Dataset &results, const Dataset &count, QIODevice &output, QIODevice &errors,
+int writeResult(const Dataset &results, const Dataset &count, OutputBuffer &output, QIODevice &errors,
                 const QString &outputFile)
 {
     QString error;
-    const bool written = outputFile.isEmpty() ? csv::write(results.rows(), output, nullptr, &error)
-                                              : csv::writeFile(results.rows(), outputFile, nullptr, &error);
-    if (!written) {
-        writeLine(errors, outputFile.isEmpty() ? error
-                                               : u"Export vers « %1 » impossible : %2."_s.arg(outputFile, error));
+    if (outputFile.isEmpty()) {
+        if (!csv::write(results.rows(), output, nullptr, &error)) {
+            noteOutputError(output.errorNumber());
+            return 1;
+        }
+    } else if (!csv::writeFile(results.rows(), outputFile, nullptr, &error)) {
+        writeLine(errors, u"Export vers « %1 » impossible : %2."_s.arg(outputFile, error));
         return 1;
     }
     writeLine(errors, u"count="_s + count.asString(u"nombreEnr"_s));

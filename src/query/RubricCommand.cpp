@@ -4,6 +4,7 @@
 #include "assistant/RubricSearch.h"
 #include "data/DatabaseError.h"
 #include "data/DataModule.h"
+#include "grid/OutputBuffer.h"
 #include "query/ProcessEnd.h"
 #include "query/ResultOutput.h"
 
@@ -11,13 +12,15 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace kelvane {
 
 namespace {
 
-int run(TdmR &module, const QString &rubric, QIODevice &output, QIODevice &errors, const QString &outputFile)
+int run(TdmR &module, const QString &rubric, OutputBuffer &output, QIODevice &errors, const QString &outputFile)
 {
     try {
         // A wrong name is refused before the database is read.
@@ -38,17 +41,19 @@ int run(TdmR &module, const QString &rubric, QIODevice &output, QIODevice &error
 int rubricCommand(const QString &rubric, QIODevice &output, QIODevice &errors, const QString &outputFile)
 {
     TdmR module;
-    return run(module, rubric, output, errors, outputFile);
+    OutputBuffer buffer(output);
+    return run(module, rubric, buffer, errors, outputFile);
 }
 
 void rubricCommand(const QString &rubric, const QString &outputFile)
 {
-    QFile output, errors;
-    if (!output.open(stdout, QIODevice::WriteOnly) || !errors.open(stderr, QIODevice::WriteOnly))
+    QFile errors;
+    if (!errors.open(stderr, QIODevice::WriteOnly))
         endProcess(1);
+    // Straight to the descriptor: the buffer's failure is the system's own.
+    OutputBuffer output(STDOUT_FILENO);
     TdmR module;
     const int code = run(module, rubric, output, errors, outputFile);
-    output.close();
     errors.close();
     endProcess(code); // with the module still alive: nothing is torn down
 }

@@ -2,6 +2,7 @@
 
 #include "data/DatabaseError.h"
 #include "data/DataModule.h"
+#include "grid/OutputBuffer.h"
 #include "library/SavedSearches.h"
 #include "query/ProcessEnd.h"
 #include "query/ResultOutput.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -61,7 +64,7 @@ QList<search::Criterion> savedCriteria(const QString &name, const search::FieldC
     return criteria;
 }
 
-int run(TdmR &module, QIODevice &input, QIODevice &output, QIODevice &errors, const QString &outputFile,
+int run(TdmR &module, QIODevice &input, OutputBuffer &output, QIODevice &errors, const QString &outputFile,
         const QString &savedName)
 {
     try {
@@ -86,18 +89,19 @@ int searchCommand(QIODevice &input, QIODevice &output, QIODevice &errors, const 
                   const QString &savedName)
 {
     TdmR module;
-    return run(module, input, output, errors, outputFile, savedName);
+    OutputBuffer buffer(output);
+    return run(module, input, buffer, errors, outputFile, savedName);
 }
 
 void searchCommand(const QString &outputFile, const QString &savedName)
 {
-    QFile input, output, errors;
-    if (!input.open(stdin, QIODevice::ReadOnly) || !output.open(stdout, QIODevice::WriteOnly)
-        || !errors.open(stderr, QIODevice::WriteOnly))
+    QFile input, errors;
+    if (!input.open(stdin, QIODevice::ReadOnly) || !errors.open(stderr, QIODevice::WriteOnly))
         endProcess(1);
+    // Straight to the descriptor: the buffer's failure is the system's own.
+    OutputBuffer output(STDOUT_FILENO);
     TdmR module;
     const int code = run(module, input, output, errors, outputFile, savedName);
-    output.close();
     errors.close();
     endProcess(code); // with the module still alive: nothing is torn down
 }

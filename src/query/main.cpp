@@ -6,6 +6,7 @@
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
 #include "data/DataModule.h"
+#include "grid/OutputBuffer.h"
 #include "platform/LargeHeap.h"
 #include "query/ChangesCommand.h"
 #include "query/FindCommand.h"
@@ -23,8 +24,9 @@
 #include <QDir>
 #include <QStringList>
 
-#include <cerrno>
 #include <cstdio>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace kelvane;
@@ -32,13 +34,6 @@ using namespace kelvane;
 namespace {
 
 const QString DatabaseFile = u"Referentiel.mdb"_s;
-
-void write(const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    if (std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), stdout) != std::size_t(utf8.size()))
-        noteOutputError(errno); // the reason is gone by the time the process ends
-}
 
 const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] [--saved NOM | < criteres] | rubric COLONNE [-o FICHIER] | rubric --list | find TEXTE | changes"_s;
 
@@ -63,10 +58,13 @@ bool enterReference(const QString &argument)
 {
     Connection connection;
     connection.open(DatabaseFile);
+    OutputBuffer out(STDOUT_FILENO);
     for (const QString &table : {u"RNatureDoc"_s, u"RTypeDoc"_s, u"RTypeDocDétail"_s, u"RNomChamps"_s,
                                  u"RTableprincip"_s})
-        write(dumpTable(connection, table));
-    endProcess(0);
+        out.append(dumpTable(connection, table).toUtf8());
+    if (!out.flush())
+        noteOutputError(out.errorNumber());
+    endProcess(out.ok() ? 0 : 1);
 }
 
 [[noreturn]] void trees()

@@ -1,5 +1,8 @@
 #include "data/Dataset.h"
+#include "data/DatasetRows.h"
 #include "data/DocumentSql.h"
+#include "data/Snapshot.h"
+#include "data/StringPool.h"
 #include "grid/CsvFormat.h"
 #include "GridTestDatabase.h"
 
@@ -17,8 +20,11 @@ private Q_SLOTS:
     void line();
     void hostileValues_data();
     void hostileValues();
+    void transliteratedSeparators_data();
+    void transliteratedSeparators();
     void outsideCodePage_data();
     void outsideCodePage();
+    void storedValuesAsPlainStrings();
     void resultList_data();
     void resultList();
     void emptyDataset();
@@ -112,6 +118,41 @@ void TestCsvFormat::hostileValues()
     QCOMPARE(kelvane::csv::line({u"x"_s, value}), QByteArray("x;") + expected);
 }
 
+// Characters outside the code page that a transliteration writes as a
+// separator, a quote or a formula start: they are judged as written, so
+// none adds a field, opens a quoted field or starts a formula. Where glibc
+// versions differ on the character, either form is accepted, each guarded.
+void TestCsvFormat::transliteratedSeparators_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArrayList>("accepted");
+    QTest::newRow("full-width semicolon then formula") << u"\uFF1B=1+1 \"x\"; y"_s
+                                                       << QByteArrayList{".,=1+1 \"x\"., y"};
+    QTest::newRow("full-width semicolon inside") << u"a\uFF1Bb"_s << QByteArrayList{"a.,b"};
+    QTest::newRow("small semicolon") << u"a\uFE54=b"_s << QByteArrayList{"a.,=b"};
+    QTest::newRow("small semicolon first") << u"\uFE54=1"_s << QByteArrayList{".,=1"};
+    QTest::newRow("greek question mark") << u"a\u037Eb"_s << QByteArrayList{"a.,b"};
+    QTest::newRow("greek ano teleia") << u"a\u0387b"_s << QByteArrayList{"a.,b", "a\xB7" "b"};
+    QTest::newRow("ano teleia with accents") << u"é\u0387=1"_s << QByteArrayList{"\xE9.,=1", "\xE9\xB7=1"};
+    QTest::newRow("ano teleia first") << u"\u0387=1"_s << QByteArrayList{".,=1", "\xB7=1"};
+    QTest::newRow("full-width quote first") << u"\uFF02x"_s << QByteArrayList{"\"\"\"x\""};
+    QTest::newRow("full-width quote inside") << u"a\uFF02b"_s << QByteArrayList{"a\"b"};
+    QTest::newRow("gershayim first") << u"\u05F4x; y"_s << QByteArrayList{"\"\"\"x., y\"", "?x., y"};
+    QTest::newRow("reversed quote first") << u"\u201Fx\u201F"_s << QByteArrayList{"\"\"\"x\"\"\""};
+    QTest::newRow("full-width equals") << u"\uFF1D1+1"_s << QByteArrayList{"'=1+1"};
+    QTest::newRow("full-width at") << u"\uFF20A1"_s << QByteArrayList{"'@A1"};
+}
+
+void TestCsvFormat::transliteratedSeparators()
+{
+    QFETCH(QString, value);
+    QFETCH(QByteArrayList, accepted);
+    const QByteArray written = kelvane::csv::line({u"x"_s, value, u"y"_s});
+    QVERIFY2(written.startsWith("x;") && written.endsWith(";y\r\n"), written.constData());
+    const QByteArray field = written.mid(2, written.size() - 6);
+    QVERIFY2(accepted.contains(field), field.toHex(' ').constData());
+}
+
 void TestCsvFormat::outsideCodePage_data()
 {
     QTest::addColumn<QString>("value");
@@ -127,6 +168,64 @@ void TestCsvFormat::outsideCodePage()
     QFETCH(QByteArrayList, accepted);
     const QByteArray got = kelvane::csv::line({value});
     QVERIFY2(accepted.contains(got), got.toHex(' ').constData());
+}
+
+// The export writes cells from the stored values, not from their plain
+// strings; what it writes must be byte for byte what the plain strings give,
+// for every kind of column, nulls, hostile values and broken UTF-8 included.
+void TestCsvFormat::storedValuesAsPlainStrings()
+{
+    auto pool = std::make_shared<kelvane::StringPool>();
+    const auto text = [&](const QByteArray &utf8) { return pool->intern(utf8.constData(), int(utf8.size())); };
+    const std::vector<QByteArray> texts = {
+        "plain", "a;b\r\nc", "\r=1", "=SOMME(A1)", "\"cit\u00e9\" ;x", "\xef\xbc\x9b=1+1 \"x\"; y",
+        "\xc3\xa9t\xc3\xa9", "\xef\xbc\x9d" "1", "broken \xff\xfe ;", "-3", "\xe2\x80\x9c" "x", ""};
+    const std::vector<QByteArray> dates = {"2021-03-04T00:00:00", "2021-03-04T10:20:30", "2021-03-04T00:00:00",
+                                           "pas une date", "1999-12-31T23:59:59"};
+    const int rowCount = 12;
+    kelvane::Snapshot::ColumnValues title{u"Intitulé;x"_s, kelvane::FieldKind::Text, {}, {}, {}, {}};
+    kelvane::Snapshot::ColumnValues date{u"=Date"_s, kelvane::FieldKind::DateTime, {}, {}, {}, {}};
+    kelvane::Snapshot::ColumnValues number{u"Nombre"_s, kelvane::FieldKind::Integer, {}, {}, {}, {}};
+    kelvane::Snapshot::ColumnValues flag{u"Oui"_s, kelvane::FieldKind::Boolean, {}, {}, {}, {}};
+    for (int r = 0; r < rowCount; ++r) {
+        const bool null = r % 5 == 4;
+        title.ids.push_back(null ? kelvane::StringPool::NullId : text(texts[std::size_t(r) % texts.size()]));
+        title.nulls.push_back(null);
+        date.ids.push_back(r % 4 == 3 ? kelvane::StringPool::NullId : text(dates[std::size_t(r) % dates.size()]));
+        date.nulls.push_back(r % 4 == 3);
+        number.ints.push_back(r % 3 == 0 ? -r * 1000 : r);
+        number.nulls.push_back(r == 7);
+        flag.bits.push_back(r % 2 == 0);
+        flag.nulls.push_back(r == 5);
+    }
+    auto snapshot = kelvane::Snapshot::fromColumns({title, date, number, flag}, rowCount, pool);
+    auto order = std::make_shared<std::vector<std::uint32_t>>();
+    for (int r = rowCount - 1; r >= 0; --r)
+        order->push_back(std::uint32_t(r));
+    auto fields = std::make_shared<std::vector<kelvane::DatasetField>>();
+    for (int c = 0; c < snapshot->columnCount(); ++c)
+        fields->push_back({snapshot->columnName(c), snapshot->kind(c), c});
+    fields->push_back({u"Encore"_s, kelvane::FieldKind::Text, 0}); // a column shown twice
+    const kelvane::DatasetRows rows(snapshot, order, fields);
+
+    QByteArray expected;
+    QStringList names;
+    for (int f = 0; f < rows.fieldCount(); ++f)
+        names << rows.field(f).name;
+    expected += kelvane::csv::line(names);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        QStringList values;
+        for (int f = 0; f < rows.fieldCount(); ++f)
+            values << rows.plainString(r, f);
+        expected += kelvane::csv::line(values);
+    }
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QString error;
+    QVERIFY2(kelvane::csv::write(rows, out, nullptr, &error), qPrintable(error));
+    QCOMPARE(out.data(), expected);
+    QCOMPARE(out.data().count('\n'), rowCount + 1);
+    QCOMPARE(out.data().count(';'), (rowCount + 1) * (rows.fieldCount() - 1));
 }
 
 void TestCsvFormat::resultList_data()

@@ -7,6 +7,7 @@
 #include "grid/DatasetThreads.h"
 
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QtTest>
 
@@ -35,6 +36,30 @@ const QList<Hostile> &hostileTitles()
     return list;
 }
 
+// Characters outside the code page that its transliteration may write as a
+// separator, a quote or a formula start, in titles; each with the forms it
+// may be written as (glibc versions differ on some), every one guarded.
+struct Transliterated {
+    const char *name;
+    QString title;
+    QByteArrayList written;
+};
+
+const QList<Transliterated> &transliteratedTitles()
+{
+    static const QList<Transliterated> list = {
+        {"U+FF1B full-width semicolon", u"\uFF1B=1+1 \"x\"; y"_s, {".,=1+1 \"x\"., y"}},
+        {"U+FE54 small semicolon", u"a\uFE54=b"_s, {"a.,=b"}},
+        {"U+0387 ano teleia", u"\u0387=1"_s, {".,=1", "\xB7=1"}},
+        {"U+FF02 full-width quote", u"\uFF02x\uFF02; y"_s, {"\"\"\"x\"\"., y\""}},
+        {"U+05F4 gershayim", u"\u05F4x; y"_s, {"\"\"\"x., y\"", "?x., y"}},
+        {"U+201F reversed quote", u"\u201Fx"_s, {"\"\"\"x\""}},
+        {"U+FF1D full-width equals", u"\uFF1D1+1"_s, {"'=1+1"}},
+        {"U+FF20 full-width at", u"\uFF20MOYENNE(1)"_s, {"'@MOYENNE(1)"}},
+    };
+    return list;
+}
+
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -50,12 +75,15 @@ private Q_SLOTS:
     void cleanupTestCase();
     void valuesThroughTheExport_data();
     void valuesThroughTheExport();
+    void transliteratedThroughEveryOutput_data();
+    void transliteratedThroughEveryOutput();
     void queryToolWritesTheSameFile();
     void queryToolFailureKeepsThePreviousFile();
 
 private:
     std::unique_ptr<testing::FixtureDatabase> m_db;
     QByteArray m_exported;
+    QMap<QString, QByteArray> m_outputs; // every way out of the program, by name
 };
 
 void TestHostileExport::initTestCase()
@@ -63,6 +91,9 @@ void TestHostileExport::initTestCase()
     auto ref = testing::baseReferentiel();
     for (qsizetype i = 0; i < hostileTitles().size(); ++i)
         ref.documents.append(testing::document(u"H%1"_s.arg(i), hostileTitles().at(i).title, u"D1"_s,
+                                               {{u"PrSol"_s, true}}));
+    for (qsizetype i = 0; i < transliteratedTitles().size(); ++i)
+        ref.documents.append(testing::document(u"T%1"_s.arg(i), transliteratedTitles().at(i).title, u"D1"_s,
                                                {{u"PrSol"_s, true}}));
     m_db = std::make_unique<testing::FixtureDatabase>(ref);
     QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
@@ -73,6 +104,22 @@ void TestHostileExport::initTestCase()
     worker->start();
     worker->join();
     m_exported = contents(path);
+    m_outputs.insert(u"grid export"_s, m_exported);
+
+    const QString tool = QCoreApplication::applicationDirPath() + u"/kelvane-query"_s;
+    const auto run = [&](const QString &name, const QStringList &arguments, const QString &file) {
+        QProcess query;
+        query.start(tool, file.isEmpty() ? arguments : arguments + QStringList{u"-o"_s, file});
+        query.closeWriteChannel(); // search: no criterion, every document
+        if (!query.waitForFinished(60000) || query.exitCode() != 0)
+            return false;
+        m_outputs.insert(name, file.isEmpty() ? query.readAllStandardOutput() : contents(file));
+        return true;
+    };
+    QVERIFY(run(u"rubric, standard output"_s, {u"rubric"_s, u"PrSol"_s}, {}));
+    QVERIFY(run(u"rubric -o"_s, {u"rubric"_s, u"PrSol"_s}, m_db->folder() + u"/r.csv"_s));
+    QVERIFY(run(u"search, standard output"_s, {u"search"_s}, {}));
+    QVERIFY(run(u"search -o"_s, {u"search"_s}, m_db->folder() + u"/s.csv"_s));
 }
 
 void TestHostileExport::cleanupTestCase()
@@ -95,12 +142,47 @@ void TestHostileExport::valuesThroughTheExport()
     QFETCH(QString, code);
     QFETCH(QByteArray, written);
     const QList<QByteArray> lines = m_exported.split('\n');
-    QCOMPARE(lines.size(), hostileTitles().size() + 2); // header, documents, nothing after the last CR LF
+    // The header, the documents, nothing after the last CR LF.
+    QCOMPARE(lines.size(), hostileTitles().size() + transliteratedTitles().size() + 2);
     const QByteArray start = code.toLatin1() + ';';
     const auto line =
         std::find_if(lines.cbegin(), lines.cend(), [&](const QByteArray &l) { return l.startsWith(start); });
     QVERIFY(line != lines.cend());
     QVERIFY2(line->contains(';' + written + ';' + code.toLatin1() + ';'), line->constData());
+}
+
+void TestHostileExport::transliteratedThroughEveryOutput_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QByteArrayList>("written");
+    for (const QString &output : {u"grid export"_s, u"rubric, standard output"_s, u"rubric -o"_s,
+                                  u"search, standard output"_s, u"search -o"_s}) {
+        for (qsizetype i = 0; i < transliteratedTitles().size(); ++i) {
+            const Transliterated &t = transliteratedTitles().at(i);
+            QTest::addRow("%s, %s", t.name, qPrintable(output)) << output << u"T%1"_s.arg(i) << t.written;
+        }
+    }
+}
+
+// Whatever a title's characters become in the code page, its line has as
+// many fields as the header, and the title is written guarded.
+void TestHostileExport::transliteratedThroughEveryOutput()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, code);
+    QFETCH(QByteArrayList, written);
+    const QList<QByteArray> lines = m_outputs.value(output).split('\n');
+    QVERIFY(lines.size() > 2);
+    const QByteArray start = code.toLatin1() + ';';
+    const auto line =
+        std::find_if(lines.cbegin(), lines.cend(), [&](const QByteArray &l) { return l.startsWith(start); });
+    QVERIFY(line != lines.cend());
+    QCOMPARE(line->count(';'), lines.first().count(';'));
+    const bool found = std::any_of(written.cbegin(), written.cend(), [&](const QByteArray &w) {
+        return line->contains(';' + w + ';' + code.toLatin1() + ';');
+    });
+    QVERIFY2(found, line->toHex(' ').constData());
 }
 
 // -o writes exactly what the standard output gets, through the same export.
