@@ -2,9 +2,11 @@
 
 #include "data/Connection.h"
 #include "fulltext/Document.h"
+#include "fulltext/FacetFields.h"
 #include "fulltext/IndexBuilder.h"
 #include "fulltext/IndexUpdate.h"
 #include "fulltext/QuickSearch.h"
+#include "fulltext/ResultFacets.h"
 #include "fulltext/TextIndex.h"
 #include "fulltext/Words.h"
 #include "grid/CsvFormat.h"
@@ -24,7 +26,24 @@ using namespace kelvane::fulltext;
 
 namespace kelvane {
 
-int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress)
+namespace {
+
+// The facet lines after the results; a value keeps to its field.
+void writeFacets(QIODevice &output, const ResultFacets &facets)
+{
+    for (const ResultFacets::Facet facet : ResultFacets::facets) {
+        const QString name = facet == ResultFacets::Facet::Nature ? u"nature"_s : u"decade"_s;
+        for (const ResultFacets::Value &value : facets.values(facet)) {
+            QString key = value.key;
+            key.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+            writeLine(output, u"# %1\t%2\t%3"_s.arg(name, key).arg(value.count));
+        }
+    }
+}
+
+} // namespace
+
+int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress, bool facets)
 {
     if (queryWords(text).isEmpty())
         return 0;
@@ -54,8 +73,11 @@ int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool 
     if (summary.damaged > 0)
         writeLine(errors, u"%1 fichier(s) PDF illisible(s) ignoré(s)."_s.arg(summary.damaged));
 
+    ResultFacets counts(facets ? readFacetFields(connection.columns()) : QList<FacetFields>());
+    QList<int> found;
     QuickSearch search(std::move(documents), indexPath);
     for (const QuickHit &hit : search.find(text)) {
+        found.append(hit.document);
         const Document &document = search.documents().at(hit.document);
         const QStringList fields{document.code, document.reference, document.title,
                                  hit.page > 0 ? QString::number(hit.page) : QString(), hit.extract};
@@ -64,15 +86,19 @@ int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool 
             cleaned.append(csv::cleaned(field));
         writeLine(output, cleaned.join(u';'));
     }
+    if (facets) {
+        counts.setResults(found);
+        writeFacets(output, counts);
+    }
     return 0;
 }
 
-int findCommand(const QString &text)
+int findCommand(const QString &text, bool facets)
 {
     QFile output, errors;
     output.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
     errors.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    const int code = findCommand(text, output, errors, isatty(STDERR_FILENO) == 1);
+    const int code = findCommand(text, output, errors, isatty(STDERR_FILENO) == 1, facets);
     if (output.error() != QFileDevice::NoError)
         noteOutputError(errno);
     return code;

@@ -39,7 +39,7 @@ void write(const QString &text)
         noteOutputError(errno); // the reason is gone by the time the process ends
 }
 
-const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] < criteres | rubric COLONNE [-o FICHIER] | find TEXTE"_s;
+const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] < criteres | rubric COLONNE [-o FICHIER] | find [--facets] TEXTE"_s;
 
 int usage(const QString &error = {})
 {
@@ -104,7 +104,11 @@ int main(int argc, char **argv)
                                      "  trees           les trois catalogues\n"
                                      "  search          la recherche décrite sur l'entrée standard\n"
                                      "  rubric COLONNE  les documents d'une rubrique\n"
-                                     "  find TEXTE      la recherche rapide (intitulés, références, mots clés, texte des PDF)"_s);
+                                     "  find TEXTE      la recherche rapide (intitulés, références, mots clés, texte des PDF)\n"
+                                     "                  avec --facets, suivie d'une ligne par facette :\n"
+                                     "                  « # nature<TAB>libellé<TAB>nombre », par nombre décroissant, puis\n"
+                                     "                  « # decade<TAB>première année<TAB>nombre », la plus récente d'abord ;\n"
+                                     "                  valeur vide pour les documents sans nature ou sans année, en dernier"_s);
     const QCommandLineOption folder(u"C"_s,
                                     u"Lit le référentiel du DOSSIER (ou du fichier Referentiel.mdb donné) au lieu "
                                     "du dossier courant."_s,
@@ -113,7 +117,10 @@ int main(int argc, char **argv)
                                     u"Écrit les résultats de search et rubric dans FICHIER, exportés comme depuis "
                                     "une liste, au lieu de la sortie standard."_s,
                                     u"FICHIER"_s);
-    parser.addOptions({folder, output});
+    const QCommandLineOption facets(u"facets"_s,
+                                    u"Après les résultats de find, leur nombre par nature et par décennie "
+                                    "d'édition (lignes commençant par « # »)."_s);
+    parser.addOptions({folder, output, facets});
     parser.addPositionalArgument(u"commande"_s, u"tables, trees, search, rubric ou find."_s,
                                  u"commande [argument]"_s);
     const QString error = parseCommandLine(parser, app.arguments());
@@ -125,6 +132,8 @@ int main(int argc, char **argv)
     const QString outputFile = parser.value(output);
     if (parser.isSet(output)
         && (outputFile.isEmpty() || (args.first() != u"search"_s && args.first() != u"rubric"_s)))
+        return usage();
+    if (parser.isSet(facets) && args.first() != u"find"_s)
         return usage();
     if (parser.isSet(folder) && !enterReference(parser.value(folder)))
         return 1;
@@ -139,7 +148,7 @@ int main(int argc, char **argv)
         if (command == u"rubric"_s && args.size() == 2)
             rubricCommand(args.at(1), outputFile);
         if (command == u"find"_s && args.size() == 2)
-            endProcess(findCommand(args.at(1)));
+            endProcess(findCommand(args.at(1), parser.isSet(facets)));
         return usage();
     } catch (const DatabaseError &failure) {
         printError(failure.text());
