@@ -41,7 +41,6 @@ QToolButton *FacetBar::button(int index)
     while (m_buttons.size() <= index) {
         auto *made = new QToolButton(this);
         made->setCheckable(true);
-        made->setAutoRaise(true);
         made->setToolButtonStyle(Qt::ToolButtonTextOnly);
         made->setFocusPolicy(Qt::TabFocus);
         // The click is told, the state comes back with the next facets:
@@ -69,6 +68,7 @@ void FacetBar::showFacets(const ResultFacets &facets)
         name->setVisible(!values.isEmpty());
         if (values.isEmpty())
             continue;
+        m_flow->breakLine(); // a line per facet
         m_flow->addWidget(name);
         for (const ResultFacets::Value &value : values) {
             QToolButton *shown = button(used++);

@@ -18,6 +18,8 @@ FlowLayout::~FlowLayout()
 void FlowLayout::addItem(QLayoutItem *item)
 {
     m_items.append(item);
+    m_breaks.append(m_breakNext);
+    m_breakNext = false;
 }
 
 QLayoutItem *FlowLayout::itemAt(int index) const
@@ -27,7 +29,10 @@ QLayoutItem *FlowLayout::itemAt(int index) const
 
 QLayoutItem *FlowLayout::takeAt(int index)
 {
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    m_breaks.removeAt(index);
+    return m_items.takeAt(index);
 }
 
 int FlowLayout::heightForWidth(int width) const
@@ -61,20 +66,35 @@ int FlowLayout::arrange(const QRect &rect, bool place) const
     const QRect area = rect.marginsRemoved(contentsMargins());
     const int gap = std::max(spacing(), 0);
     int x = area.x(), y = area.y(), lineHeight = 0;
-    for (QLayoutItem *item : m_items) {
+    QList<QLayoutItem *> line; // placed once its height is known
+    const auto endLine = [&] {
+        if (place) {
+            for (QLayoutItem *item : std::as_const(line)) {
+                const QRect at = item->geometry();
+                item->setGeometry(QRect(QPoint(at.x(), y + (lineHeight - at.height()) / 2), at.size()));
+            }
+        }
+        line.clear();
+    };
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        QLayoutItem *item = m_items.at(i);
         if (item->isEmpty())
             continue;
         const QSize size = item->sizeHint();
-        if (x > area.x() && x + size.width() > area.right() + 1) {
+        if (x > area.x() && (m_breaks.at(i) || x + size.width() > area.right() + 1)) {
+            endLine();
             x = area.x();
             y += lineHeight + gap;
             lineHeight = 0;
         }
-        if (place)
+        if (place) {
             item->setGeometry(QRect(QPoint(x, y), size));
+            line.append(item);
+        }
         x += size.width() + gap;
         lineHeight = std::max(lineHeight, size.height());
     }
+    endLine();
     const QMargins margins = contentsMargins();
     return y + lineHeight - rect.y() + margins.bottom();
 }

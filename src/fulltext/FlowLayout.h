@@ -7,13 +7,16 @@
 namespace kelvane {
 
 // Widgets laid left to right, going on to a new line when the width runs
-// out, each line as high as its tallest item: the facet values, whose
-// number and length depend on the results.
+// out or where asked, each line as high as its tallest item and the others
+// centred in it: the facet values, whose number and length depend on the
+// results.
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(QWidget *parent = nullptr);
     ~FlowLayout() override;
 
+    // The next item added begins a line.
+    void breakLine() { m_breakNext = true; }
     void addItem(QLayoutItem *item) override;
     int count() const override { return int(m_items.size()); }
     QLayoutItem *itemAt(int index) const override;
@@ -32,6 +35,8 @@ private:
     int arrange(const QRect &rect, bool place) const;
 
     QList<QLayoutItem *> m_items;
+    QList<bool> m_breaks; // per item: it begins a line
+    bool m_breakNext = false;
 };
 
 } // namespace kelvane
