@@ -74,6 +74,10 @@ void FacetBar::showFacets(const ResultFacets &facets)
             QToolButton *shown = button(used++);
             shown->setText(u"%1 (%2)"_s.arg(value.label).arg(value.count));
             shown->setChecked(value.chosen);
+            // Pressed is faint in some styles: the chosen value is also bold.
+            QFont font = shown->font();
+            font.setBold(value.chosen);
+            shown->setFont(font);
             shown->setProperty(facetProperty, int(facet));
             shown->setProperty(keyProperty, value.key);
             shown->setAccessibleName(

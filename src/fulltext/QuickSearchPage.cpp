@@ -41,8 +41,8 @@ QList<Snapshot::ColumnDecl> resultColumns()
 
 QuickSearchPage::QuickSearchPage(QWidget *parent)
     : QWidget(parent), m_count(new QLabel(this)), m_indexState(new QLabel(this)), m_facetBar(new FacetBar(this)),
-      m_partial(new QLabel(this)), m_splitter(new QSplitter(Qt::Horizontal, this)), m_grid(new TPersoDBGrid), m_preview(new PdfPreview),
-      m_source(new DataSource(this))
+      m_partial(new QLabel(this)), m_splitter(new QSplitter(Qt::Horizontal, this)), m_grid(new TPersoDBGrid),
+      m_preview(new PdfPreview), m_source(new DataSource(this))
 {
     setObjectName(u"RechercheRapidePage"_s);
     auto *layout = new QVBoxLayout(this);

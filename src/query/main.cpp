@@ -106,9 +106,11 @@ int main(int argc, char **argv)
                                      "  rubric COLONNE  les documents d'une rubrique\n"
                                      "  find TEXTE      la recherche rapide (intitulés, références, mots clés, texte des PDF)\n"
                                      "                  avec --facets, suivie d'une ligne par facette :\n"
-                                     "                  « # nature<TAB>libellé<TAB>nombre », par nombre décroissant, puis\n"
-                                     "                  « # decade<TAB>première année<TAB>nombre », la plus récente d'abord ;\n"
-                                     "                  valeur vide pour les documents sans nature ou sans année, en dernier"_s);
+                                     "                  « # nature<TAB>libellé<TAB>nombre », du plus grand\n"
+                                     "                  nombre au plus petit, puis « # decade<TAB>première\n"
+                                     "                  année<TAB>nombre », la plus récente d'abord ; valeur\n"
+                                     "                  vide, en dernier, pour les documents sans nature ou\n"
+                                     "                  sans année"_s);
     const QCommandLineOption folder(u"C"_s,
                                     u"Lit le référentiel du DOSSIER (ou du fichier Referentiel.mdb donné) au lieu "
                                     "du dossier courant."_s,

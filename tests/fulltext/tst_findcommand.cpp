@@ -29,7 +29,8 @@ Run runFind(const QString &workingDir, const QString &cache, const QString &text
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CACHE_HOME"_s, cache);
     process.setProcessEnvironment(environment);
-    process.start(QCoreApplication::applicationDirPath() + u"/kelvane-query"_s, QStringList{u"find"_s} + options + QStringList{text});
+    process.start(QCoreApplication::applicationDirPath() + u"/kelvane-query"_s,
+                  QStringList{u"find"_s} + options + QStringList{text});
     if (!process.waitForFinished(60000))
         return {};
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
@@ -82,7 +83,8 @@ void TestFindCommand::initTestCase()
     referentiel.documents = {
         testing::document(u"C1"_s, u"Béton; armé"_s, u"D1"_s, {{u"Réfdoc"_s, u"NF EN 206"_s}}),
         testing::document(u"C2"_s, u"Ciments courants"_s, u"D2"_s,
-                          {{u"Réfdoc"_s, u"NF EN 197-1"_s}, {u"MotCles2"_s, u"liant"_s}, {u"AnnéeEdition"_s, QVariant()}}),
+                          {{u"Réfdoc"_s, u"NF EN 197-1"_s}, {u"MotCles2"_s, u"liant"_s},
+                           {u"AnnéeEdition"_s, QVariant()}}),
         testing::document(u"C3"_s, u"Granulats"_s, u"D3"_s,
                           {{u"Réfdoc"_s, u"XP P18-545"_s}, {u"NatureDoc"_s, u"2"_s}, {u"AnnéeEdition"_s, 2012}}),
     };
@@ -172,7 +174,8 @@ void TestFindCommand::facets_data()
 
     QTest::newRow("two natures, two decades")
         << u"beton"_s
-        << QStringList{u"C1;NF EN 206;Béton., armé;;"_s, u"C3;XP P18-545;Granulats;2;Le béton des granulats ., courants"_s,
+        << QStringList{u"C1;NF EN 206;Béton., armé;;"_s,
+                       u"C3;XP P18-545;Granulats;2;Le béton des granulats ., courants"_s,
                        u"# nature\tNormalisation\t1"_s, u"# nature\tRéglementation\t1"_s, u"# decade\t2010\t1"_s,
                        u"# decade\t2000\t1"_s};
     QTest::newRow("a year unknown: empty value, last")
