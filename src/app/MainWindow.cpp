@@ -43,6 +43,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace kelvane {
@@ -580,10 +582,27 @@ void TArbre::createQuickSearch()
     m_quick->setDocumentOpener([this](const QString &link) {
         showDocumentLink(link, this, u" accès réseau non autorisé ou fichier inexistant"_s);
     });
-    connect(EditRechercheRapide, &QLineEdit::textEdited, this, [this] {
-        if (PageControl1->currentIndex() != RechercheRapidePage)
+    // Escape on the emptied box goes back to the page the typing left.
+    struct Left {
+        Page page = PrincipalePage;
+        QString caption;
+    };
+    auto left = std::make_shared<Left>();
+    connect(EditRechercheRapide, &QLineEdit::textEdited, this, [this, left] {
+        if (PageControl1->currentIndex() != RechercheRapidePage) {
+            *left = {Page(PageControl1->currentIndex()), LabelEtape->text()};
             showSection(RechercheRapidePage, u"RECHERCHE RAPIDE"_s);
+        }
     });
+    connect(EditRechercheRapide, &QuickSearchBox::leaveRequested, this, [this, left] {
+        if (PageControl1->currentIndex() != RechercheRapidePage)
+            return;
+        if (left->page == PrincipalePage)
+            ImageRTRClick(nullptr);
+        else
+            showSection(left->page, left->caption);
+    });
+    m_quick->setSearchBox(EditRechercheRapide);
     connect(EditRechercheRapide, &QuickSearchBox::searchRequested, m_quick, &QuickSearchPage::search);
     connect(m_quick, &QuickSearchPage::indexProgress, EditRechercheRapide, &QuickSearchBox::setProgress);
 }

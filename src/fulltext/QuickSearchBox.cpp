@@ -2,6 +2,7 @@
 
 #include "fulltext/IndexBuilder.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
@@ -42,6 +43,30 @@ void QuickSearchBox::setProgress(int done, int total)
     m_total = total;
     setToolTip(total > 0 ? fulltext::progressText(done, total) : hint());
     update();
+}
+
+void QuickSearchBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Escape) {
+            if (text().isEmpty()) {
+                Q_EMIT leaveRequested();
+            } else {
+                // Emptied at once: the list empties with it, without the pause.
+                m_pause.stop();
+                clear();
+                Q_EMIT searchRequested(QString());
+            }
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Down) {
+            Q_EMIT listRequested();
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void QuickSearchBox::paintEvent(QPaintEvent *event)

@@ -8,6 +8,8 @@ namespace kelvane {
 // The quick-search box of the header band: asks for a search a short
 // pause after the user stops typing, and shows the text index's progress
 // as a thin bar along its bottom edge (the full text as its tooltip).
+// Escape empties it, and on an empty box asks to leave the search; Down
+// asks for the list.
 class QuickSearchBox : public QLineEdit {
     Q_OBJECT
 public:
@@ -21,8 +23,13 @@ public:
 Q_SIGNALS:
     // The text to search, once typing paused (also for an emptied box).
     void searchRequested(const QString &text);
+    // Escape on an empty box.
+    void leaveRequested();
+    // Down: the user goes on to the results.
+    void listRequested();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

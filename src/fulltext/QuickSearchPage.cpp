@@ -4,8 +4,11 @@
 #include "data/Dataset.h"
 #include "data/DataSource.h"
 #include "fulltext/DocumentFile.h"
+#include "fulltext/FacetBar.h"
+#include "fulltext/FacetFields.h"
 #include "fulltext/IndexBuilder.h"
 #include "fulltext/PdfPreview.h"
+#include "fulltext/QuickSearchBox.h"
 #include "fulltext/TextIndex.h"
 #include "fulltext/Words.h"
 #include "grid/DBPersoGrid.h"
@@ -39,9 +42,9 @@ QList<Snapshot::ColumnDecl> resultColumns()
 } // namespace
 
 QuickSearchPage::QuickSearchPage(QWidget *parent)
-    : QWidget(parent), m_count(new QLabel(this)), m_indexState(new QLabel(this)),
-      m_splitter(new QSplitter(Qt::Horizontal, this)), m_grid(new TPersoDBGrid), m_preview(new PdfPreview),
-      m_source(new DataSource(this))
+    : QWidget(parent), m_count(new QLabel(this)), m_indexState(new QLabel(this)), m_facetBar(new FacetBar(this)),
+      m_partial(new QLabel(this)), m_splitter(new QSplitter(Qt::Horizontal, this)), m_grid(new TPersoDBGrid),
+      m_preview(new PdfPreview), m_source(new DataSource(this))
 {
     setObjectName(u"RechercheRapidePage"_s);
     auto *layout = new QVBoxLayout(this);
@@ -54,7 +57,15 @@ QuickSearchPage::QuickSearchPage(QWidget *parent)
     band->addWidget(m_count, 1);
     band->addWidget(m_indexState, 1);
     layout->addLayout(band);
+    layout->addWidget(m_facetBar);
+    connect(m_facetBar, &FacetBar::valueClicked, this, &QuickSearchPage::facetClicked);
+    m_partial->setObjectName(u"LabelResultatsPartiels"_s);
+    m_partial->hide();
+    layout->addWidget(m_partial);
     layout->addWidget(m_splitter, 1);
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(kRefreshMs);
+    connect(&m_refresh, &QTimer::timeout, this, &QuickSearchPage::refresh);
 
     m_grid->setObjectName(u"PersoDBGridRapide"_s);
     m_grid->setAccessibleName(u"Documents trouvés"_s);
@@ -112,9 +123,10 @@ void QuickSearchPage::setDocuments(const Connection &connection, const QString &
     m_source->setDataSet(m_results.get());
     m_search = std::make_unique<fulltext::QuickSearch>(fulltext::readDocuments(connection.columns()),
                                                        fulltext::TextIndex::pathFor(referenceFolder));
+    m_facets = fulltext::ResultFacets(fulltext::readFacetFields(connection.columns()));
     connect(m_results.get(), &Dataset::afterScroll, this, [this] {
         // Keyboard moves in the list follow in the preview, as clicks do.
-        if (m_grid->hasFocus())
+        if (m_grid->hasFocus() && !m_keepPreview)
             showPreview();
     });
     // Words typed before the documents were read are answered now.
@@ -131,10 +143,7 @@ void QuickSearchPage::startIndexing()
         links.append(document.link);
     m_builder = std::make_unique<fulltext::IndexBuilder>(m_referenceFolder, links,
                                                          fulltext::TextIndex::pathFor(m_referenceFolder));
-    connect(m_builder.get(), &fulltext::IndexBuilder::progress, this, [this](int done, int total) {
-        m_indexState->setText(fulltext::progressText(done, total));
-        Q_EMIT indexProgress(done, total);
-    });
+    connect(m_builder.get(), &fulltext::IndexBuilder::progress, this, &QuickSearchPage::indexAdvanced);
     connect(m_builder.get(), &fulltext::IndexBuilder::finished, this, &QuickSearchPage::indexFinished);
     m_builder->start();
 }
@@ -150,6 +159,17 @@ bool QuickSearchPage::isIndexing() const
     return m_builder && m_builder->isRunning();
 }
 
+void QuickSearchPage::indexAdvanced(int done, int total)
+{
+    m_indexState->setText(fulltext::progressText(done, total));
+    m_partial->setText(u"Résultats partiels : indexation %1 / %2"_s.arg(done).arg(total));
+    m_partial->setVisible(!fulltext::queryWords(m_query).isEmpty());
+    // The list takes in what the index gained, not at every file.
+    if (m_partial->isVisibleTo(this) && !m_refresh.isActive())
+        m_refresh.start();
+    Q_EMIT indexProgress(done, total);
+}
+
 void QuickSearchPage::indexFinished(const fulltext::IndexSummary &summary)
 {
     QString state;
@@ -159,30 +179,97 @@ void QuickSearchPage::indexFinished(const fulltext::IndexSummary &summary)
         state = u"%1 fichier(s) PDF illisible(s) ignoré(s)."_s.arg(summary.damaged);
     m_indexState->setText(state);
     m_indexState->setToolTip(summary.damagedFiles.join(u'\n'));
+    m_refresh.stop();
+    m_partial->hide();
     Q_EMIT indexProgress(0, 0);
     // The words of the documents now count too.
     if (!m_query.isEmpty())
-        search(m_query);
+        refresh();
 }
 
 void QuickSearchPage::search(const QString &text)
 {
+    if (text != m_query)
+        m_facets.clearChoices();
     m_query = text;
     if (!m_search || !m_results)
         return;
-    const QList<fulltext::QuickHit> hits = m_search->find(text, kExtracts);
+    m_refresh.stop();
+    m_hits = m_search->find(text, kExtracts);
+    m_partial->setVisible(isIndexing() && !m_partial->text().isEmpty() && !fulltext::queryWords(text).isEmpty());
+    showHits(-1);
+    m_preview->clear();
+}
+
+void QuickSearchPage::refresh()
+{
+    if (!m_search || !m_results)
+        return;
+    const int kept = currentDocument();
+    m_hits = m_search->find(m_query, kExtracts);
+    showHits(kept);
+    if (currentDocument() != kept)
+        m_preview->clear();
+}
+
+void QuickSearchPage::facetClicked(fulltext::ResultFacets::Facet facet, const QString &key)
+{
+    m_facets.toggle(facet, key);
+    const int kept = currentDocument();
+    showHits(kept);
+    if (currentDocument() != kept)
+        m_preview->clear();
+}
+
+void QuickSearchPage::showHits(int keptDocument)
+{
+    QList<int> documents;
+    documents.reserve(m_hits.size());
+    for (const fulltext::QuickHit &hit : std::as_const(m_hits))
+        documents.append(hit.document);
+    m_facets.setResults(documents);
+    const QList<int> shown = m_facets.narrowed();
     QList<QVariantList> rows;
-    rows.reserve(hits.size());
-    for (const fulltext::QuickHit &hit : hits) {
+    rows.reserve(shown.size());
+    for (const int position : shown) {
+        const fulltext::QuickHit &hit = m_hits.at(position);
         const fulltext::Document &document = m_search->documents().at(hit.document);
         rows.append({hit.document, document.reference, document.title,
                      hit.page > 0 ? QVariant(hit.page) : QVariant(), hit.extract, document.link});
     }
+    m_keepPreview = true;
     m_results->close();
     m_results->setRows(Snapshot::fromValues(resultColumns(), rows));
     m_results->open();
-    m_count->setText(u"Document(s) trouvé(s) : %1"_s.arg(hits.size()));
-    m_preview->clear();
+    // Looked for in the dataset's order, which a sort on a title may change.
+    const int documentColumn = m_results->fieldIndex(documentField);
+    for (int position = 0; keptDocument >= 0 && position < m_results->recordCount(); ++position) {
+        if (m_results->valueAt(position, documentColumn).toInt() == keptDocument) {
+            m_results->setPosition(position);
+            break;
+        }
+    }
+    m_keepPreview = false;
+    if (m_facets.hasChoices())
+        m_count->setText(u"Document(s) trouvé(s) : %1 sur %2"_s.arg(shown.size()).arg(m_hits.size()));
+    else
+        m_count->setText(u"Document(s) trouvé(s) : %1"_s.arg(m_hits.size()));
+    m_facetBar->showFacets(m_facets);
+}
+
+void QuickSearchPage::setSearchBox(QuickSearchBox *box)
+{
+    m_box = box;
+    connect(box, &QuickSearchBox::listRequested, this, &QuickSearchPage::focusResults);
+}
+
+void QuickSearchPage::focusResults()
+{
+    if (!m_results || !m_results->isOpen() || m_results->isEmpty() || !isVisible())
+        return;
+    // The grid's current cell follows the dataset's row.
+    m_grid->setFocus(Qt::OtherFocusReason);
+    showPreview();
 }
 
 void QuickSearchPage::resizeEvent(QResizeEvent *event)
@@ -205,6 +292,11 @@ bool QuickSearchPage::eventFilter(QObject *watched, QEvent *event)
         }
         if (key == Qt::Key_Space) {
             previewCurrent();
+            return true;
+        }
+        // Up from the first row goes back to the words typed.
+        if (key == Qt::Key_Up && m_box && (!m_results || m_results->isEmpty() || m_results->position() == 0)) {
+            m_box->setFocus(Qt::OtherFocusReason);
             return true;
         }
     }

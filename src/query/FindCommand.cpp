@@ -2,9 +2,11 @@
 
 #include "data/Connection.h"
 #include "fulltext/Document.h"
+#include "fulltext/FacetFields.h"
 #include "fulltext/IndexBuilder.h"
 #include "fulltext/IndexUpdate.h"
 #include "fulltext/QuickSearch.h"
+#include "fulltext/ResultFacets.h"
 #include "fulltext/TextIndex.h"
 #include "fulltext/Words.h"
 #include "grid/CsvFormat.h"
@@ -26,7 +28,20 @@ namespace kelvane {
 
 namespace {
 
-int find(const QString &text, OutputBuffer &output, QIODevice &errors, bool showProgress)
+// The facet lines after the results; a value keeps to its field.
+void writeFacets(OutputBuffer &output, const ResultFacets &facets)
+{
+    for (const ResultFacets::Facet facet : ResultFacets::facets) {
+        const QString name = facet == ResultFacets::Facet::Nature ? u"nature"_s : u"decade"_s;
+        for (const ResultFacets::Value &value : facets.values(facet)) {
+            QString key = value.key;
+            key.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+            output.append(u"# %1\t%2\t%3\n"_s.arg(name, key).arg(value.count).toUtf8());
+        }
+    }
+}
+
+int find(const QString &text, OutputBuffer &output, QIODevice &errors, bool showProgress, bool facets)
 {
     if (queryWords(text).isEmpty())
         return 0;
@@ -56,8 +71,11 @@ int find(const QString &text, OutputBuffer &output, QIODevice &errors, bool show
     if (summary.damaged > 0)
         writeLine(errors, u"%1 fichier(s) PDF illisible(s) ignoré(s)."_s.arg(summary.damaged));
 
+    ResultFacets counts(facets ? readFacetFields(connection.columns()) : QList<FacetFields>());
+    QList<int> found;
     QuickSearch search(std::move(documents), indexPath);
     for (const QuickHit &hit : search.find(text)) {
+        found.append(hit.document);
         const Document &document = search.documents().at(hit.document);
         const QStringList fields{document.code, document.reference, document.title,
                                  hit.page > 0 ? QString::number(hit.page) : QString(), hit.extract};
@@ -65,6 +83,10 @@ int find(const QString &text, OutputBuffer &output, QIODevice &errors, bool show
         for (const QString &field : fields)
             cleaned.append(csv::cleaned(field));
         output.append((cleaned.join(u';') + u'\n').toUtf8());
+    }
+    if (facets) {
+        counts.setResults(found);
+        writeFacets(output, counts);
     }
     if (!output.flush()) {
         noteOutputError(output.errorNumber());
@@ -75,19 +97,19 @@ int find(const QString &text, OutputBuffer &output, QIODevice &errors, bool show
 
 } // namespace
 
-int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress)
+int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress, bool facets)
 {
     OutputBuffer buffer(output);
-    return find(text, buffer, errors, showProgress);
+    return find(text, buffer, errors, showProgress, facets);
 }
 
-int findCommand(const QString &text)
+int findCommand(const QString &text, bool facets)
 {
     QFile errors;
     errors.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
     // Straight to the descriptor: the buffer's failure is the system's own.
     OutputBuffer output(STDOUT_FILENO);
-    return find(text, output, errors, isatty(STDERR_FILENO) == 1);
+    return find(text, output, errors, isatty(STDERR_FILENO) == 1, facets);
 }
 
 } // namespace kelvane

@@ -12,11 +12,15 @@ namespace kelvane {
 // empty when only the document's fields matched. Fields are written as the
 // export writes them (";" becomes ".,", CR "|", LF a blank). Files that
 // could not be read are reported on errors; they do not change the result.
+// With facets, the results are followed by one line per facet value:
+// "# nature<TAB>label<TAB>count" by count (ties by label), then
+// "# decade<TAB>first year<TAB>count" the most recent first; the value is
+// empty for documents without a nature or a year, listed last.
 // A failed write of output makes it 1, noted for endProcess(), which tells it.
-int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress);
+int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress, bool facets = false);
 
 // The same on the process's standard streams, with progress when the
 // standard error is a terminal.
-int findCommand(const QString &text);
+int findCommand(const QString &text, bool facets = false);
 
 } // namespace kelvane

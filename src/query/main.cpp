@@ -35,7 +35,7 @@ namespace {
 
 const QString DatabaseFile = u"Referentiel.mdb"_s;
 
-const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] [--saved NOM | < criteres] | rubric COLONNE [-o FICHIER] | rubric --list | find TEXTE | changes"_s;
+const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] [--saved NOM | < criteres] | rubric COLONNE [-o FICHIER] | rubric --list | find [--facets] TEXTE | changes"_s;
 
 int usage(const QString &error = {})
 {
@@ -105,6 +105,12 @@ int main(int argc, char **argv)
                                      "  rubric COLONNE  les documents d'une rubrique\n"
                                      "  rubric --list   les noms des rubriques\n"
                                      "  find TEXTE      la recherche rapide (intitulés, références, mots clés, texte des PDF)\n"
+                                     "                  avec --facets, suivie d'une ligne par facette :\n"
+                                     "                  « # nature<TAB>libellé<TAB>nombre », du plus grand\n"
+                                     "                  nombre au plus petit, puis « # decade<TAB>première\n"
+                                     "                  année<TAB>nombre », la plus récente d'abord ; valeur\n"
+                                     "                  vide, en dernier, pour les documents sans nature ou\n"
+                                     "                  sans année\n"
                                      "  changes         les documents nouveaux, retirés ou révisés depuis la version précédente"_s);
     const QCommandLineOption folder(u"C"_s,
                                     u"Lit le référentiel du DOSSIER (ou du fichier Referentiel.mdb donné) au lieu "
@@ -118,7 +124,10 @@ int main(int argc, char **argv)
                                    u"search : lance la recherche enregistrée sous NOM au lieu de lire les critères."_s,
                                    u"NOM"_s);
     const QCommandLineOption list(u"list"_s, u"Avec rubric : liste les noms des rubriques."_s);
-    parser.addOptions({folder, output, saved, list});
+    const QCommandLineOption facets(u"facets"_s,
+                                    u"Après les résultats de find, leur nombre par nature et par décennie "
+                                    "d'édition (lignes commençant par « # »)."_s);
+    parser.addOptions({folder, output, saved, list, facets});
     parser.addPositionalArgument(u"commande"_s, u"tables, trees, search, rubric, find ou changes."_s,
                                  u"commande [argument]"_s);
     const QString error = parseCommandLine(parser, app.arguments());
@@ -135,6 +144,8 @@ int main(int argc, char **argv)
         return usage();
     if (parser.isSet(list) && (args != QStringList{u"rubric"_s} || parser.isSet(output)))
         return usage();
+    if (parser.isSet(facets) && args.first() != u"find"_s)
+        return usage();
     if (parser.isSet(list))
         listRubrics(); // no database is read
     if (parser.isSet(folder) && !enterReference(parser.value(folder)))
@@ -150,7 +161,7 @@ int main(int argc, char **argv)
         if (command == u"rubric"_s && args.size() == 2)
             rubricCommand(args.at(1), outputFile);
         if (command == u"find"_s && args.size() == 2)
-            endProcess(findCommand(args.at(1)));
+            endProcess(findCommand(args.at(1), parser.isSet(facets)));
         if (command == u"changes"_s && args.size() == 1)
             changesCommand();
         return usage();

@@ -22,14 +22,15 @@ struct Run {
     QString err;
 };
 
-Run runFind(const QString &workingDir, const QString &cache, const QString &text)
+Run runFind(const QString &workingDir, const QString &cache, const QString &text, const QStringList &options = {})
 {
     QProcess process;
     process.setWorkingDirectory(workingDir);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CACHE_HOME"_s, cache);
     process.setProcessEnvironment(environment);
-    process.start(QCoreApplication::applicationDirPath() + u"/kelvane-query"_s, {u"find"_s, text});
+    process.start(QCoreApplication::applicationDirPath() + u"/kelvane-query"_s,
+                  QStringList{u"find"_s} + options + QStringList{text});
     if (!process.waitForFinished(60000))
         return {};
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void find();
     void indexStaysOutOfTheReferenceFolder();
     void documentsAsTheEngineGivesThem();
+    void facets_data();
+    void facets();
 
 private:
     std::unique_ptr<testing::FixtureDatabase> m_database;
@@ -80,8 +83,10 @@ void TestFindCommand::initTestCase()
     referentiel.documents = {
         testing::document(u"C1"_s, u"Béton; armé"_s, u"D1"_s, {{u"Réfdoc"_s, u"NF EN 206"_s}}),
         testing::document(u"C2"_s, u"Ciments courants"_s, u"D2"_s,
-                          {{u"Réfdoc"_s, u"NF EN 197-1"_s}, {u"MotCles2"_s, u"liant"_s}}),
-        testing::document(u"C3"_s, u"Granulats"_s, u"D3"_s, {{u"Réfdoc"_s, u"XP P18-545"_s}}),
+                          {{u"Réfdoc"_s, u"NF EN 197-1"_s}, {u"MotCles2"_s, u"liant"_s},
+                           {u"AnnéeEdition"_s, QVariant()}}),
+        testing::document(u"C3"_s, u"Granulats"_s, u"D3"_s,
+                          {{u"Réfdoc"_s, u"XP P18-545"_s}, {u"NatureDoc"_s, u"2"_s}, {u"AnnéeEdition"_s, 2012}}),
     };
     m_database = std::make_unique<testing::FixtureDatabase>(referentiel);
     QVERIFY2(m_database->ok(), qPrintable(m_database->error()));
@@ -167,6 +172,44 @@ void TestFindCommand::documentsAsTheEngineGivesThem()
             QCOMPARE(x.isNull(), y.isNull());
         }
     }
+}
+
+void TestFindCommand::facets_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("two natures, two decades")
+        << u"beton"_s
+        << QStringList{u"C1;NF EN 206;Béton., armé;;"_s,
+                       u"C3;XP P18-545;Granulats;2;Le béton des granulats ., courants"_s,
+                       u"# nature\tNormalisation\t1"_s, u"# nature\tRéglementation\t1"_s, u"# decade\t2010\t1"_s,
+                       u"# decade\t2000\t1"_s};
+    QTest::newRow("a year unknown: empty value, last")
+        << u"courants"_s
+        << QStringList{u"C2;NF EN 197-1;Ciments courants;;"_s,
+                       u"C3;XP P18-545;Granulats;2;Le béton des granulats ., courants"_s,
+                       u"# nature\tNormalisation\t1"_s, u"# nature\tRéglementation\t1"_s, u"# decade\t2010\t1"_s,
+                       u"# decade\t\t1"_s};
+    QTest::newRow("one document") << u"liant"_s
+                                  << QStringList{u"C2;NF EN 197-1;Ciments courants;;"_s,
+                                                 u"# nature\tRéglementation\t1"_s, u"# decade\t\t1"_s};
+    QTest::newRow("nothing found: no facet") << u"zinc"_s << QStringList{};
+}
+
+void TestFindCommand::facets()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    const Run run = runFind(m_database->folder(), m_cache.path(), text, {u"--facets"_s});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines, lines);
+    // Only find takes the option.
+    QProcess other;
+    other.setWorkingDirectory(m_database->folder());
+    other.start(QCoreApplication::applicationDirPath() + u"/kelvane-query"_s, {u"--facets"_s, u"tables"_s});
+    QVERIFY(other.waitForFinished(60000));
+    QCOMPARE(other.exitCode(), 2);
 }
 
 QTEST_MAIN(TestFindCommand)
