@@ -99,15 +99,6 @@ QString TextIndex::pathFor(const QString &referenceFolder)
     return cache + u"/kelvane/fulltext/"_s + QString::fromLatin1(key) + u".sqlite"_s;
 }
 
-void TextIndex::close()
-{
-    m_pagesMatch.reset();
-    m_stemsMatch.reset();
-    m_pageText.reset();
-    m_dataVersion.reset();
-    m_db.reset();
-}
-
 sqlite3_stmt *TextIndex::reused(SqliteStatement &statement, const char *sql) const
 {
     if (!m_db)
@@ -239,6 +230,11 @@ void TextIndex::checkpoint()
 
 void TextIndex::close()
 {
+    // Statements go first: a connection with statements left does not close.
+    m_pagesMatch.reset();
+    m_stemsMatch.reset();
+    m_pageText.reset();
+    m_dataVersion.reset();
     if (!m_db)
         return;
     const bool reader = sqlite3_db_readonly(m_db.get(), "main") == 1;
@@ -262,6 +258,10 @@ TextIndex &TextIndex::operator=(TextIndex &&other) noexcept
     if (this != &other) {
         close();
         m_db = std::move(other.m_db);
+        m_pagesMatch = std::move(other.m_pagesMatch);
+        m_stemsMatch = std::move(other.m_stemsMatch);
+        m_pageText = std::move(other.m_pageText);
+        m_dataVersion = std::move(other.m_dataVersion);
         m_fileIds = std::move(other.m_fileIds);
         m_fileIdsVersion = other.m_fileIdsVersion;
     }
