@@ -245,6 +245,10 @@ void SearchPage::Button6Click()
         }
         const search::SearchQueryBuilder builder(m_module->ConnexionBD().columnsOf(u"RTableprincip"_s));
         search::openResults(*m_module->SQuery, *m_module->SQueryCount, builder.build(criteria()));
+        // The results take the focus from the hidden criteria page, so that
+        // the arrow keys and Return go on in the list.
+        if (PersoDBGrid2->isVisible())
+            PersoDBGrid2->setFocus(Qt::OtherFocusReason);
     } catch (const DatabaseError &error) {
         // Stop here with an empty list, and no count that would contradict it.
         m_module->SQuery->close();
