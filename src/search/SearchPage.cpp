@@ -201,6 +201,8 @@ void SearchPage::buildCriteriaPage()
          u"  Le dernier critère : ajouter la rubrique sélectionnée directement "_s},
         pageFont(13), Qt::black);
 
+    page->installEventFilter(this);
+
     // What a screen reader says of each control.
     const std::pair<QWidget *, const char16_t *> names[] = {
         {PersoDBGrid1, u"Champs de critère"},
