@@ -1,6 +1,9 @@
 #include "app/MainWindow.h"
 
+#include "app/ApplicationIcon.h"
 #include "app/Credits.h"
+#include "app/DocumentFolderCheck.h"
+#include "app/DocumentPreviewWindow.h"
 #include "app/ImageList.h"
 #include "app/LibraryWiring.h"
 #include "app/TermsDialog.h"
@@ -11,14 +14,17 @@
 #include "catalogues/CatalogueTabs.h"
 #include "catalogues/CatalogueTreeModel.h"
 #include "catalogues/CatalogueTreeView.h"
+#include "data/Connection.h"
 #include "data/DatabaseError.h"
 #include "data/DataModule.h"
 #include "data/DocumentOpener.h"
+#include "fulltext/Document.h"
 #include "fulltext/QuickSearchBox.h"
 #include "fulltext/QuickSearchPage.h"
 #include "search/SearchPage.h"
 #include "startup/ApplicationIdentity.h"
 #include "widgets/AfterFirstPaint.h"
+#include "widgets/Banner.h"
 #include "widgets/ClickLabel.h"
 #include "widgets/Colours.h"
 #include "widgets/FloatingLayout.h"
@@ -57,6 +63,8 @@ namespace {
 constexpr QSize kHeaderDesign{1020, 81};
 constexpr QSize kPageDesign{1020, 535};
 constexpr QSize kGroupDesign{1020, 184};
+// The header art's width at the design size; wider windows stretch it.
+constexpr int kHeaderArtWidth = 1500;
 // The smallest window: the design size. Narrower, the header icons run into
 // each other (below about 930 pixels) and the search page's fixed controls
 // are cut at the right and bottom.
@@ -161,6 +169,7 @@ TArbre::TArbre(QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"Arbre"_s);
     setWindowTitle(u"Kelvane"_s);
+    setWindowIcon(applicationIcon());
     setFont(tahoma(11));
     resize(1020, 632);
 
@@ -212,6 +221,8 @@ TArbre::TArbre(QWidget *parent) : QWidget(parent)
     describeControls();
     // The user's memory: its pages, home entries and « Fiche du document ».
     m_library = new LibraryWiring(this);
+    // A desktop without a PDF viewer: the document in our own preview.
+    setDocumentPreviewer([](const QString &path, QWidget *owner) { DocumentPreviewWindow::open(path, owner); });
     // A screen smaller than that (a small one at a large scale) still holds
     // the whole window.
     setMinimumSize(screen() ? kMinimumSize.boundedTo(screen()->availableSize()) : kMinimumSize);
@@ -282,7 +293,7 @@ void TArbre::createHeader()
 
     ImageFondHaut = named(new PictureBox(u":/art/header-background.svg"_s, PictureBox::Fit::Stretch, Panel3),
                           u"ImageFondHaut"_s);
-    ImageFondHaut->setGeometry(88, -75, 1500, 155);
+    ImageFondHaut->setGeometry(88, -75, kHeaderArtWidth, 155);
     makeClickable(ImageFondHaut);
 
     Label1 = named(new QLabel(u"Kelvane"_s, Panel3), u"Label1"_s);
@@ -350,6 +361,8 @@ void TArbre::createHomePage()
     GroupBox1->setStyle(captionStyle);
 
     auto *layout = static_cast<QVBoxLayout *>(Principale->layout());
+    m_folderBanner = named(new Banner(Principale), u"DocumentFolderBanner"_s);
+    layout->addWidget(m_folderBanner);
     layout->addWidget(Image4, 1);
     layout->addWidget(GroupBox1);
 
@@ -375,7 +388,7 @@ void TArbre::createHomePage()
     Label5->hide();
 
     auto *pageFloating = new FloatingLayout(Principale, kPageDesign);
-    pageFloating->addFloating(Label6, QPoint(784, -2));
+    pageFloating->addFloating(Label6, QPoint(784, 0));
     pageFloating->addAnchoredLeftBottom(Label10, QRect(0, 280, 74, 33));
 
     auto *groupFloating = new FloatingLayout(GroupBox1, kGroupDesign);
@@ -501,6 +514,9 @@ void TArbre::FormResize()
     // The assistant page places its picture area and the band over its tab
     // row on its own resizes; it spans the window's width, as the header does.
     GroupBox1->setGeometry(0, GroupBox1->y(), PageControl1->width(), GroupBox1->height());
+    // The header art runs on to the window's right edge, however wide.
+    const QRect art = ImageFondHaut->geometry();
+    ImageFondHaut->setGeometry(art.x(), art.y(), qMax(kHeaderArtWidth, Panel3->width() - art.x()), art.height());
 }
 
 void TArbre::PageControl3DrawTab(QTabWidget *Control, int TabIndex, bool Active, const QRect &Rect)
@@ -613,11 +629,25 @@ void TArbre::startQuickSearch()
     // index, built after the window shows, holds it.
     try {
         m_quick->setDocuments(dmR->ConnexionBD(), QDir::currentPath());
+        QStringList links;
+        for (const fulltext::Document &document : fulltext::readDocuments(dmR->ConnexionBD().columns()))
+            links.append(document.link);
+        checkDocumentFolder(links);
     } catch (const DatabaseError &error) {
         showErrorBox(this, error.text());
         return;
     }
     QTimer::singleShot(0, m_quick, &QuickSearchPage::startIndexing);
+}
+
+void TArbre::checkDocumentFolder(const QStringList &links)
+{
+    if (m_folderChecked)
+        return;
+    m_folderChecked = true;
+    const QString problem = documentFolderProblem(QDir::currentPath(), links);
+    if (!problem.isEmpty())
+        m_folderBanner->showText(problem);
 }
 
 void TArbre::resetCriteriaList()

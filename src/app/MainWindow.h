@@ -11,6 +11,7 @@ class QTreeView;
 namespace kelvane {
 
 class AssistantPage;
+class Banner;
 class SearchPage;
 class CatalogueTreeModel;
 class TdmR;
@@ -130,6 +131,12 @@ public:
     // Binds the pages to the data module once it exists.
     void setDataModule(TdmR *module);
 
+    // Tells once, on the home page's banner, a document folder that is
+    // missing or holds none of the linked documents (see
+    // documentFolderProblem()); the rest of the window works as usual.
+    void checkDocumentFolder(const QStringList &links);
+    Banner *documentFolderBanner() const { return m_folderBanner; }
+
     // Lists the documents of one rubric of the graphic assistant.
     void LancerRechAssistantGraph(const QString &AssGraphRub);
 
@@ -163,7 +170,9 @@ private:
     SearchPage *m_search;
     QuickSearchPage *m_quick;
     LibraryWiring *m_library = nullptr;
+    Banner *m_folderBanner;
     bool m_shown = false;
+    bool m_folderChecked = false;
 };
 
 // The one main window of the running program.

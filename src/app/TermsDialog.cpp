@@ -29,6 +29,12 @@ TSplashs *Splashs = nullptr;
 
 namespace {
 
+const QSize kDesignSize{912, 583};
+// The terms keep at least 181 pixels of height, the picture 100.
+constexpr int kMaxShortening = 300;
+// A title bar, while the window manager has not said how tall it is.
+constexpr int kTitleAllowance = 32;
+
 void setTextColour(QWidget *widget, const QColor &colour)
 {
     QPalette palette = widget->palette();
@@ -44,7 +50,7 @@ TSplashs::TSplashs(QWidget *parent)
 {
     setObjectName(u"Splashs"_s);
     setWindowTitle(u"Condition d'utilisation du logiciel"_s);
-    setFixedSize(912, 583);
+    setFixedSize(kDesignSize);
     setFont(tahoma(11));
     setModal(true);
 
@@ -159,12 +165,27 @@ void TSplashs::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+void TSplashs::fitToHeight(int height)
+{
+    const int shortBy = qBound(0, kDesignSize.height() - height, kMaxShortening);
+    setFixedSize(kDesignSize.width(), kDesignSize.height() - shortBy);
+    Image2->setGeometry(0, 33, 393, 400 - shortBy);
+    Label4->setGeometry(8, 432 - shortBy, 367, 57);
+    RichEdit1->setGeometry(399, 8, 495, 481 - shortBy);
+    CheckBox1->setGeometry(64, 503 - shortBy, 657, 17);
+    BitBtn1->setGeometry(368, 526 - shortBy, 121, 25);
+    TextFad01->setGeometry(0, kDesignSize.height() - shortBy - 16, 912, 16);
+}
+
 void TSplashs::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
         // Centred on the desktop, wherever the main window lies.
         const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
         if (screen) {
+            // The title bar is not counted in the dialog's height.
+            const int frame = frameGeometry().height() - geometry().height();
+            fitToHeight(screen->availableGeometry().height() - qMax(frame, kTitleAllowance));
             QRect box = frameGeometry();
             box.moveCenter(screen->availableGeometry().center());
             move(box.topLeft());

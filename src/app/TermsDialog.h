@@ -41,6 +41,10 @@ public:
     // Centred on the desktop when it shows.
     void setVisible(bool visible) override;
 
+    // Made shorter to fit a low screen: the terms scroll in less height and
+    // the picture shrinks; the box and "Valider" stay whole.
+    void fitToHeight(int height);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

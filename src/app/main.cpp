@@ -1,5 +1,6 @@
 // Kelvane: the reference browser over Referentiel.mdb of the working directory.
 
+#include "app/ApplicationIcon.h"
 #include "app/ReferenceChoice.h"
 #include "app/Session.h"
 #include "data/DatabaseError.h"
@@ -32,6 +33,8 @@ int main(int argc, char *argv[])
     kelvane::setApplicationIdentity(u"Kelvane"_s);
     // The desktop entry's id, so the window is matched to its menu entry and icon.
     QGuiApplication::setDesktopFileName(u"fr.kelvane.kelvane"_s);
+    // Every window, the dialogs included, carries the icon under X11 too.
+    QApplication::setWindowIcon(kelvane::applicationIcon());
     QString database;
     if (!kelvane::enterReferenceFolder(app.arguments(), &database))
         return 1;

@@ -27,7 +27,10 @@ using Handler = void (AssistantPage::*)();
 
 const int ThumbnailBand = 85;
 const int TabRowBand = 26;
-const QSize ThumbnailBox(121, 103);
+// The largest thumbnail: the design's width, the strip's height.
+const QSize ThumbnailBox(121, ThumbnailBand - 2);
+const int ThumbnailSpacing = 4;
+const QPoint Label14Place(207, 406);
 const QColor MoneyGreen(192, 220, 192);
 const QColor Navy(0, 0, 128);
 
@@ -173,7 +176,7 @@ void AssistantPage::buildPictures()
     QWidget *general = PageControlAssGrp->widget(assistant::GeneralPage);
     Label14 = new ClickLabel(QString(21, u' '), general);
     Label14->setObjectName(u"Label14"_s);
-    Label14->setGeometry(207, 406, 63, 13);
+    Label14->setGeometry(QRect(Label14Place, QSize(63, 13)));
     connect(Label14, &ClickLabel::clicked, this, &AssistantPage::Label14Click);
 }
 
@@ -229,7 +232,6 @@ void AssistantPage::buildResults()
 
 void AssistantPage::buildThumbnails()
 {
-    auto *floating = new FloatingLayout(Panel2, {DesignPage.width(), ThumbnailBand});
     for (const Thumbnail &t : Thumbnails) {
         auto *box = new PictureBox(art(t.picture.toString()), PictureBox::Fit::Proportional, Panel2);
         box->setObjectName(t.name.toString());
@@ -244,7 +246,6 @@ void AssistantPage::buildThumbnails()
             box->setContentsMargins(0, 0, ThumbnailBox.width() - fitted.width(),
                                     ThumbnailBox.height() - fitted.height());
         }
-        floating->addFloating(box, QRect(t.topLeft, ThumbnailBox));
         connect(box, &PictureBox::clicked, this, t.click);
         this->*t.member = box;
     }
@@ -265,6 +266,30 @@ void AssistantPage::resizeEvent(QResizeEvent *event)
     Panel2->setGeometry(0, height() - ThumbnailBand, width(), ThumbnailBand);
     PageControlAssGrp->setGeometry(0, 0, width(), Panel2->y());
     Panel4->setGeometry(0, 0, width(), TabRowBand);
+    // The blank link keeps its place unless the page is too low for it.
+    const int pageHeight = Panel2->y() - TabRowBand;
+    Label14->move(Label14Place.x(), qMax(0, qMin(Label14Place.y(), pageHeight - Label14->height())));
+    placeThumbnails();
+}
+
+void AssistantPage::placeThumbnails()
+{
+    // Each thumbnail keeps its centre at the design's fraction of the width,
+    // within the strip's height and narrower than the gap to its neighbours,
+    // so that none is cut by the strip or by another on a small screen.
+    const double scale = double(Panel2->width()) / DesignPage.width();
+    QList<double> centres;
+    for (const Thumbnail &t : Thumbnails)
+        centres.append((t.topLeft.x() + ThumbnailBox.width() / 2.0) * scale);
+    double gap = ThumbnailBox.width() + ThumbnailSpacing;
+    for (qsizetype i = 1; i < centres.size(); ++i)
+        gap = qMin(gap, centres[i] - centres[i - 1]);
+    const int width = qMax(1, qMin(ThumbnailBox.width(), int(gap) - ThumbnailSpacing));
+    const int height = qMin(ThumbnailBox.height(), Panel2->height() - 2);
+    for (qsizetype i = 0; i < centres.size(); ++i) {
+        const int left = qBound(0, int(centres[i] - width / 2.0), qMax(0, Panel2->width() - width));
+        (this->*Thumbnails[i].member)->setGeometry(left, 1, width, height);
+    }
 }
 
 } // namespace kelvane

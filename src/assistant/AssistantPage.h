@@ -112,6 +112,7 @@ private:
     void buildPictures();
     void buildResults();
     void buildThumbnails();
+    void placeThumbnails();
     PictureBox *picturePage(int index, const QString &name, const QString &picture);
     void hotSpotClick(const QString &name);
 

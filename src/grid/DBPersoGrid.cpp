@@ -7,6 +7,7 @@
 #include "grid/DatasetThreads.h"
 #include "grid/GridCellDelegate.h"
 #include "grid/GridLocate.h"
+#include "grid/GridNotice.h"
 #include "grid/IndicatorHeader.h"
 #include "grid/PersoEdit.h"
 #include "grid/TitleHeader.h"
@@ -41,7 +42,8 @@ TPersoDBGrid::TPersoDBGrid(QWidget *parent)
       popmnuDBGrid(new QMenu(this)),
       mnuitExportCSV(new QAction(u"Vers Fichier CSV"_s, popmnuDBGrid)),
       m_model(new kelvane::DatasetTableModel(this)),
-      m_titles(new kelvane::TitleHeader(this))
+      m_titles(new kelvane::TitleHeader(this)),
+      m_notice(new kelvane::GridNotice(this))
 {
     m_titles->setArrowBoxWidth(largeurFleche);
     m_titles->setArrowProvider([this](int section) { return sortArrowAt(section); });
@@ -469,6 +471,34 @@ void TPersoDBGrid::keyPressEvent(QKeyEvent *event)
     m_followHorizontally = false;
 }
 
+bool TPersoDBGrid::atTabEnd(bool next) const
+{
+    const QModelIndex current = currentIndex();
+    const int rows = m_model->rowCount();
+    if (!current.isValid() || rows == 0)
+        return true;
+    // The first or last column on screen order, hidden columns skipped.
+    int edge = -1;
+    const QHeaderView *titles = horizontalHeader();
+    const int count = titles->count();
+    for (int i = 0; i < count; ++i) {
+        const int visual = next ? count - 1 - i : i;
+        const int logical = titles->logicalIndex(visual);
+        if (!titles->isSectionHidden(logical)) {
+            edge = logical;
+            break;
+        }
+    }
+    return current.column() == edge && current.row() == (next ? rows - 1 : 0);
+}
+
+bool TPersoDBGrid::focusNextPrevChild(bool next)
+{
+    if (tabKeyNavigation() && atTabEnd(next))
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    return QTableView::focusNextPrevChild(next);
+}
+
 void TPersoDBGrid::horizontalScrolled()
 {
     eRecherche->hide();
@@ -525,22 +555,32 @@ void TPersoDBGrid::exportToFile(const QString &path)
     exportThread = worker;
     m_exports.removeAll(nullptr);
     m_exports.append(worker);
-    connect(worker, &QThread::finished, this,
-            [this, guard = QPointer<TDataSetExportThread>(worker)] { exportTerminated(guard); });
+    // The worker snapshot the rows it writes now, in their current order.
+    const int rows = dataset->isOpen() ? dataset->recordCount() : 0;
+    connect(worker, &QThread::finished, this, [this, guard = QPointer<TDataSetExportThread>(worker), rows, path] {
+        exportTerminated(guard, rows, path);
+    });
     worker->start();
 }
 
-void TPersoDBGrid::exportTerminated(TDataSetExportThread *thread)
+void TPersoDBGrid::exportTerminated(TDataSetExportThread *thread, int rows, const QString &path)
 {
     // The even rows change colour at their next painting: the sign that an
-    // export has ended.
-    clRow2Back = clRow2Back == QColor(255, 0, 0) ? QColor(0, 128, 0) : QColor(255, 0, 0);
+    // export has ended, kept for those who know it; the notice says it in words.
+    clRow2Back = clRow2Back == exportEndRed() ? exportEndGreen() : exportEndRed();
+    viewport()->update();
     m_exports.removeAll(nullptr);
     m_exports.removeAll(thread);
-    if (thread && !thread->stopRequested() && !thread->failure().isEmpty()) {
-        showError(exportTitle, u"L'export vers « %1 » a échoué : %2."_s.arg(
-                                   QDir::toNativeSeparators(thread->NomFichier()), thread->failure()));
+    if (thread && thread->stopRequested())
+        return;
+    if (thread && !thread->failure().isEmpty()) {
+        const QString text
+            = u"L'export vers « %1 » a échoué : %2."_s.arg(QDir::toNativeSeparators(path), thread->failure());
+        m_notice->showNotice(text);
+        showError(exportTitle, text);
+        return;
     }
+    m_notice->showNotice(exportDoneText(rows, path));
 }
 
 void TPersoDBGrid::showError(const QString &title, const QString &text)

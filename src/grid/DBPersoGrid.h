@@ -17,6 +17,7 @@ namespace kelvane {
 class DataSource;
 class Dataset;
 class DatasetTableModel;
+class GridNotice;
 class TDataSetExportThread;
 class TPersoEdit;
 class TitleHeader;
@@ -88,9 +89,18 @@ public:
     int getPersoEditSelLength() const;
 
     // The export command once a file is chosen: writes the dataset's rows
-    // to path in a worker; the even-row colour toggles when it ends, and a
-    // failure is told to the user.
+    // to path in a worker; the even-row colour toggles when it ends, a notice
+    // along the grid's bottom tells the end for a few seconds, and a failure
+    // is also told in a box.
     void exportToFile(const QString &path);
+
+    // The two even-row colours an export's end toggles between, a red and a
+    // green light enough for the grid's dark text.
+    // (The pure red and half green of the design are below the 4.5:1 contrast
+    // that keeps text readable.)
+    static QColor exportEndRed() { return {255, 160, 160}; }
+    static QColor exportEndGreen() { return {140, 220, 140}; }
+    GridNotice *notice() const { return m_notice; }
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
@@ -115,6 +125,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // Tab walks the cells and leaves the grid past the last one (Shift+Tab
+    // before the first): the grid never holds the focus captive.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void CellClick(const QModelIndex &index);
@@ -137,7 +150,8 @@ private:
     // Makes current the first row from position from whose value in the
     // search box's column begins with text.
     void locate(const QString &text, int from);
-    void exportTerminated(TDataSetExportThread *thread);
+    void exportTerminated(TDataSetExportThread *thread, int rows, const QString &path);
+    bool atTabEnd(bool next) const;
 
     int largeurFleche = 15;
     TPersoEdit *eRecherche;
@@ -165,6 +179,7 @@ private:
 
     kelvane::DatasetTableModel *m_model;
     kelvane::TitleHeader *m_titles;
+    kelvane::GridNotice *m_notice;
     QList<QPointer<TDataSetExportThread>> m_exports; // running, joined when the grid goes
     int m_currentColumn = 0;       // column of the current cell, kept across row resets
     bool m_followingDataset = false;

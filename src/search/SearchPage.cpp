@@ -122,6 +122,9 @@ void SearchPage::buildCriteriaPage()
     PersoDBGrid1->setShowIndicator(true);
     PersoDBGrid1->setTitleClicks(false);
     setGridColours(PersoDBGrid1);
+    // One Tab stop: the arrow keys move through the fields, Tab goes on to
+    // the field's input.
+    PersoDBGrid1->setTabKeyNavigation(false);
     connect(PersoDBGrid1, &TPersoDBGrid::OnCellClick, this, &SearchPage::PersoDBGrid1CellClick);
 
     TabControl1 = inputPanel(page, u"TabControl1"_s, 50);
@@ -162,6 +165,8 @@ void SearchPage::buildCriteriaPage()
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows are chosen with the arrow keys; Tab leaves the list.
+    StringGrid1->setTabKeyNavigation(false);
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     StringGrid1->setShowGrid(true);
@@ -195,6 +200,8 @@ void SearchPage::buildCriteriaPage()
          u"  Un critère date : sélectionner la plage d’année selon votre choix,"_s,
          u"  Le dernier critère : ajouter la rubrique sélectionnée directement "_s},
         pageFont(13), Qt::black);
+
+    page->installEventFilter(this);
 
     // What a screen reader says of each control.
     const std::pair<QWidget *, const char16_t *> names[] = {

@@ -123,6 +123,7 @@ private:
     QString cell(int row, int column) const;
     void addCriterion(const QString &condition);
     void showPanel(QFrame *panel);
+    void fitHelp();
     LookupComboBox *shownLookup() const;
 
     TdmR *m_module = nullptr;

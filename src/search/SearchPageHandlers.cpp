@@ -12,6 +12,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -198,6 +199,8 @@ void SearchPage::Edit4KeyPress(QChar &key)
 
 bool SearchPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == TabSheet5 && event->type() == QEvent::Resize)
+        fitHelp();
     if ((watched == Edit3 || watched == Edit4) && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         // Shortcuts (copy, select all...) are not typed characters.
@@ -213,6 +216,28 @@ bool SearchPage::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void SearchPage::fitHelp()
+{
+    // The help column beside the fixed controls narrows on a small screen,
+    // its lines wrapping into more height, rather than running off the page.
+    const struct {
+        QLabel *label;
+        QRect design;
+    } help[] = {
+        {LabelAideTitre, {666, 30, 338, 20}},
+        {LabelAideEtapes, {666, 63, 326, 160}},
+        {LabelAideTypes, {666, 247, 318, 144}},
+    };
+    int below = 0;
+    for (const auto &[label, design] : help) {
+        const int width = qMax(1, qMin(design.width(), TabSheet5->width() - design.x()));
+        const int top = qMax(design.y(), below);
+        const int height = qMin(qMax(design.height(), label->heightForWidth(width)), TabSheet5->height() - top);
+        label->setGeometry(design.x(), top, width, qMax(1, height));
+        below = top + height + 4;
+    }
 }
 
 QList<search::Criterion> SearchPage::criteria() const
@@ -245,6 +270,10 @@ void SearchPage::Button6Click()
         }
         const search::SearchQueryBuilder builder(m_module->ConnexionBD().columnsOf(u"RTableprincip"_s));
         search::openResults(*m_module->SQuery, *m_module->SQueryCount, builder.build(criteria()));
+        // The results take the focus from the hidden criteria page, so that
+        // the arrow keys and Return go on in the list.
+        if (PersoDBGrid2->isVisible())
+            PersoDBGrid2->setFocus(Qt::OtherFocusReason);
     } catch (const DatabaseError &error) {
         // Stop here with an empty list, and no count that would contradict it.
         m_module->SQuery->close();

@@ -44,7 +44,11 @@ void FloatingLayout::place(const Entry &entry, QSize containerSize) const
     if (!entry.control)
         return;
     if (entry.kind == Kind::Floating) {
-        entry.control->setGeometry(floatingRect(entry.design, m_designSize, containerSize));
+        // Kept inside a container smaller than the design: never cut by its edge.
+        QRect rect = floatingRect(entry.design, m_designSize, containerSize);
+        rect.moveLeft(qMax(0, qMin(rect.left(), containerSize.width() - rect.width())));
+        rect.moveTop(qMax(0, qMin(rect.top(), containerSize.height() - rect.height())));
+        entry.control->setGeometry(rect);
     } else {
         const int fromBottom = m_designSize.height() - entry.design.y();
         entry.control->setGeometry(QRect(QPoint(entry.design.x(), containerSize.height() - fromBottom),

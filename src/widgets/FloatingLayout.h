@@ -12,7 +12,8 @@ namespace kelvane {
 
 // Places free children of one container the way the windows were designed:
 // - floating: the control keeps its size and its centre keeps the same
-//   fraction of the container's width and height as at design size;
+//   fraction of the container's width and height as at design size, moved
+//   back inside the container where that would put it across an edge;
 // - anchored to the left and bottom edges: keeps its distance to both.
 // Watches the container's resizes; placing is done on registration too.
 class FloatingLayout : public QObject {

@@ -6,17 +6,24 @@
 #include <QStringList>
 
 // A desktop that notes every path it is asked to open and reports failure
-// for a file that does not exist, as the real desktops do.
+// for a file that does not exist, as the real desktops do; or, as a desktop
+// with no PDF viewer does, for every file.
 class RecordingLauncher : public kelvane::DesktopLauncher {
 public:
-    explicit RecordingLauncher(QStringList *opened) : m_opened(opened) {}
+    enum class Viewer { Installed, Missing };
+
+    explicit RecordingLauncher(QStringList *opened, Viewer viewer = Viewer::Installed)
+        : m_opened(opened), m_viewer(viewer)
+    {
+    }
     void open(const QString &path, std::function<void()> onFailure) override
     {
         m_opened->append(path);
-        if (!QFileInfo::exists(path) && onFailure)
+        if ((m_viewer == Viewer::Missing || !QFileInfo::exists(path)) && onFailure)
             onFailure();
     }
 
 private:
     QStringList *m_opened;
+    Viewer m_viewer;
 };

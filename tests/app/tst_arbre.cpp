@@ -451,7 +451,9 @@ void TstArbre::doubleClick()
     QCOMPARE(seen, opened);
     QCOMPARE(messages.boxes.size(), message ? 1 : 0);
     if (message) {
-        QCOMPARE(messages.boxes.first().text, u" accès réseau non autorisé ou fichier inexistant"_s);
+        // The path looked for on a second line.
+        QCOMPARE(messages.boxes.first().text, u" accès réseau non autorisé ou fichier inexistant\n"_s
+                                                  + QDir::toNativeSeparators(dir.filePath(u"doc/ABSENT.pdf"_s)));
         QCOMPARE(messages.boxes.first().title, u"Kelvane"_s);
         QCOMPARE(messages.boxes.first().icon, QMessageBox::NoIcon);
         QCOMPARE(messages.boxes.first().parent.data(), &arbre);
@@ -661,7 +663,8 @@ void TstArbre::productDocument()
     QTRY_COMPARE(messages.boxes.size(), 1);
     QDir::setCurrent(saved);
     QCOMPARE(seen, QStringList{documentFolderPath(u"Kelvane.pdf"_s)});
-    QCOMPARE(messages.boxes.first().text, u"accès réseau non autorisé ou fichier inexistant"_s);
+    QCOMPARE(messages.boxes.first().text, u"accès réseau non autorisé ou fichier inexistant\n"_s
+                                              + QDir::toNativeSeparators(dir.filePath(u"doc/Kelvane.pdf"_s)));
     QCOMPARE(messages.boxes.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 

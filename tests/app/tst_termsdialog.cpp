@@ -284,7 +284,8 @@ void TstTermsDialog::newsLabelsOpenNewsDocument()
     QCOMPARE(opened, QStringList{documentFolderPath(u"KelvaneNews.pdf"_s)});
     if (!present) {
         const ModalCatcher::Box &box = messages.boxes.first();
-        QCOMPARE(box.text, u" Accès réseau non autorisé ou fichier inexistant"_s);
+        QCOMPARE(box.text, u" Accès réseau non autorisé ou fichier inexistant\n"_s
+                               + QDir::toNativeSeparators(dir.filePath(u"doc/KelvaneNews.pdf"_s)));
         QCOMPARE(box.title, u"Kelvane"_s);
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

@@ -21,8 +21,8 @@ using namespace kelvane;
 
 namespace {
 
-const QColor red(255, 0, 0);
-const QColor green(0, 128, 0);
+const QColor red = TPersoDBGrid::exportEndRed();
+const QColor green = TPersoDBGrid::exportEndGreen();
 const QColor cream(255, 251, 240);
 
 QByteArray contents(const QString &path)

@@ -1,13 +1,20 @@
 #include "data/Dataset.h"
 #include "data/DataSource.h"
 #include "grid/DBPersoGrid.h"
+#include "grid/GridNotice.h"
 #include "grid/PersoEdit.h"
 #include "GridTestDatabase.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace kelvane;
@@ -22,6 +29,22 @@ const QColor cream(255, 251, 240);
 const QColor blue(0, 0, 255);
 
 enum Col { Code, Title, Ref, Type, Year, Version, Link };
+
+// WCAG 2's relative luminance and contrast ratio.
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double value) {
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
 
 } // namespace
 
@@ -58,6 +81,14 @@ private Q_SLOTS:
     void typedCharacters();
     void locate_data();
     void locate();
+    void tabLeavesAtTheEdges_data();
+    void tabLeavesAtTheEdges();
+    void exportEndColoursKeepTextReadable_data();
+    void exportEndColoursKeepTextReadable();
+    void exportDoneText_data();
+    void exportDoneText();
+    void exportEndNotice_data();
+    void exportEndNotice();
 
 private:
     kelvane::Dataset *results() { return m_db.module().SQuery; }
@@ -553,6 +584,154 @@ void TestPersoDBGrid::locate()
     QCOMPARE(results()->position(), position);
     QCOMPARE(m_grid->currentIndex().row(), position);
     QVERIFY(box()->hasFocus()); // the user goes on typing
+}
+
+// Tab walks the cells but leaves the grid past its last cell, Shift+Tab
+// before its first: between two other controls the grid is no trap.
+void TestPersoDBGrid::tabLeavesAtTheEdges_data()
+{
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<bool>("lastRow");
+    QTest::addColumn<bool>("atEdge");
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("Tab at the last cell") << true << true << true << false;
+    QTest::newRow("Tab before the last cell") << true << true << false << true;
+    QTest::newRow("Tab at the end of an earlier row") << true << false << true << true;
+    QTest::newRow("Shift+Tab at the first cell") << false << false << true << false;
+    QTest::newRow("Shift+Tab after the first cell") << false << false << false << true;
+    QTest::newRow("Shift+Tab at the start of a later row") << false << true << true << true;
+}
+
+void TestPersoDBGrid::tabLeavesAtTheEdges()
+{
+    QFETCH(bool, forward);
+    QFETCH(bool, lastRow);
+    QFETCH(bool, atEdge);
+    QFETCH(bool, moved);
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    m_grid->setParent(&window);
+    auto *after = new QLineEdit(&window);
+    const auto release = qScopeGuard([this] { m_grid->setParent(nullptr); });
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(m_grid.get());
+    layout->addWidget(after);
+    // The last column on screen is not the last one of the list.
+    titles()->moveSection(titles()->visualIndex(Link), 0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+
+    const int rows = m_grid->model()->rowCount();
+    QVERIFY(rows > 1);
+    const int row = lastRow ? rows - 1 : 0;
+    const int lastVisual = titles()->count() - 1;
+    int visual = forward ? lastVisual : 0;
+    if (!atEdge)
+        visual += forward ? -1 : 1;
+    const QModelIndex start = m_grid->model()->index(row, titles()->logicalIndex(visual));
+    m_grid->setFocus();
+    m_grid->setCurrentIndex(start);
+    QVERIFY(m_grid->hasFocus());
+    if (forward)
+        QTest::keyClick(m_grid.get(), Qt::Key_Tab);
+    else
+        QTest::keyClick(m_grid.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(m_grid->hasFocus(), moved);
+    if (!moved)
+        QVERIFY((forward ? after : before)->hasFocus());
+    else
+        QVERIFY(m_grid->currentIndex() != start);
+}
+
+// The grid's text is dark on every row, the export-end colours included:
+// at least the 4.5:1 that WCAG asks of body text.
+void TestPersoDBGrid::exportEndColoursKeepTextReadable_data()
+{
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("odd rows, results") << moneyGreen;
+    QTest::newRow("odd rows, default") << TPersoDBGrid().Row1BackColor();
+    QTest::newRow("even rows") << cream;
+    QTest::newRow("even rows after one export") << TPersoDBGrid::exportEndRed();
+    QTest::newRow("even rows after two exports") << TPersoDBGrid::exportEndGreen();
+}
+
+void TestPersoDBGrid::exportEndColoursKeepTextReadable()
+{
+    QFETCH(QColor, background);
+    const QColor text = m_grid->palette().color(QPalette::Text);
+    const double ratio = contrast(text, background);
+    QVERIFY2(ratio >= 4.5, qPrintable(u"%1 on %2: %3"_s.arg(text.name(), background.name()).arg(ratio)));
+    // The two ends still tell apart at a glance.
+    QVERIFY(contrast(TPersoDBGrid::exportEndRed(), TPersoDBGrid::exportEndGreen()) > 1.0);
+    QVERIFY(TPersoDBGrid::exportEndRed().red() > TPersoDBGrid::exportEndRed().green());
+    QVERIFY(TPersoDBGrid::exportEndGreen().green() > TPersoDBGrid::exportEndGreen().red());
+}
+
+void TestPersoDBGrid::exportDoneText_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << 0 << u"/tmp/vide.csv"_s << u"Export terminé : 0 ligne dans vide.csv"_s;
+    QTest::newRow("one") << 1 << u"/tmp/un.csv"_s << u"Export terminé : 1 ligne dans un.csv"_s;
+    QTest::newRow("two") << 2 << u"deux.csv"_s << u"Export terminé : 2 lignes dans deux.csv"_s;
+    QTest::newRow("hundreds") << 999 << u"a/b.csv"_s << u"Export terminé : 999 lignes dans b.csv"_s;
+    QTest::newRow("thousands") << 1234 << u"/x/fichier.csv"_s << u"Export terminé : 1_234 lignes dans fichier.csv"_s;
+    QTest::newRow("millions") << 1234567 << u"/x/f.csv"_s << u"Export terminé : 1_234_567 lignes dans f.csv"_s;
+}
+
+void TestPersoDBGrid::exportDoneText()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, path);
+    QFETCH(QString, text);
+    QString shown = kelvane::exportDoneText(rows, path);
+    // French groups thousands with a space: a plain, no-break or narrow one.
+    for (const QChar space : {QChar(u' '), QChar(0x00A0), QChar(0x202F)}) {
+        for (qsizetype i = 1; i + 1 < shown.size(); ++i) {
+            if (shown[i] == space && shown[i - 1].isDigit() && shown[i + 1].isDigit())
+                shown[i] = u'_';
+        }
+    }
+    QCOMPARE(shown, text);
+}
+
+// The end of an export is told in words along the grid for a few seconds:
+// the count and the file, or why it failed.
+void TestPersoDBGrid::exportEndNotice_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("written") << true;
+    QTest::newRow("failed") << false;
+}
+
+void TestPersoDBGrid::exportEndNotice()
+{
+    QFETCH(bool, writable);
+    QTemporaryDir dir;
+    const QString path = writable ? dir.filePath(u"liste.csv"_s) : dir.filePath(u"absent/liste.csv"_s);
+    GridNotice *notice = m_grid->notice();
+    QVERIFY(notice);
+    QVERIFY(!notice->isVisible());
+    const QColor evenBefore = m_grid->Row2BackColor();
+    m_grid->exportToFile(path);
+    QTRY_VERIFY(notice->isVisible());
+    // The colour sign is kept beside the words.
+    QVERIFY(m_grid->Row2BackColor() != evenBefore);
+    const int rows = results()->recordCount();
+    if (writable)
+        QCOMPARE(notice->text(), kelvane::exportDoneText(rows, path));
+    else
+        QVERIFY2(notice->text().startsWith(u"L'export vers « "_s + QDir::toNativeSeparators(path) + u" » a échoué : "_s),
+                 qPrintable(notice->text()));
+    QVERIFY(notice->text().contains(u"liste.csv"_s));
+    QCOMPARE(QFile::exists(path), writable);
+    // Along the grid's bottom, within it, and gone after a while.
+    QVERIFY(m_grid->rect().contains(notice->geometry()));
+    QCOMPARE(notice->geometry().bottom(), m_grid->rect().bottom());
+    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), GridNotice::kShownMs + 3000);
 }
 
 QTEST_MAIN(TestPersoDBGrid)

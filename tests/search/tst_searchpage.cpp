@@ -1,18 +1,24 @@
 // The search page on a real database: the criteria editor's commands and
 // messages, running a search, and opening a document from the results.
+#include "../app/RecordingLauncher.h"
 #include "data/DataModule.h"
+#include "data/DocumentOpener.h"
 #include "FixtureDatabase.h"
 #include "grid/DBPersoGrid.h"
 #include "search/LookupComboBox.h"
 #include "search/SearchPage.h"
 #include "SearchFixture.h"
 #include "widgets/DBText.h"
+#include "widgets/ShowDocument.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -52,6 +58,9 @@ private Q_SLOTS:
     void clickOpensOnce();
     void keyOpensTheCurrentRow_data();
     void keyOpensTheCurrentRow();
+    void tabLeavesEachList_data();
+    void tabLeavesEachList();
+    void wholeSearchFromTheKeyboard();
 
 private:
     void selectField(const QString &nomchamp);
@@ -500,6 +509,114 @@ void TestSearchPage::keyOpensTheCurrentRow()
     QVERIFY(m_opened.isEmpty());
     QTest::keyClick(grid, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     QCOMPARE(m_opened, QStringList{u"en206"_s});
+}
+
+// The field list and the criteria list are one Tab stop each: Tab goes on
+// from any row, the arrow keys move between rows.
+void TestSearchPage::tabLeavesEachList_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("row");
+    QTest::newRow("fields, first row") << u"PersoDBGrid1"_s << 0;
+    QTest::newRow("fields, second row") << u"PersoDBGrid1"_s << 1;
+    QTest::newRow("criteria, heading") << u"StringGrid1"_s << 0;
+    QTest::newRow("criteria, first criterion") << u"StringGrid1"_s << 1;
+}
+
+void TestSearchPage::tabLeavesEachList()
+{
+    QFETCH(QString, list);
+    QFETCH(int, row);
+    add(u"Livraison"_s);
+    add(u"fiches"_s);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    m_page->activateWindow();
+    auto *view = m_page->findChild<QAbstractItemView *>(list);
+    QVERIFY(view);
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(row, 0));
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(view->currentIndex().row(), row + 1);
+    QVERIFY(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_Tab);
+    QVERIFY(!view->hasFocus());
+    QVERIFY(m_page->isAncestorOf(QApplication::focusWidget()));
+    QApplication::focusWidget()->setFocus(); // settles the focus chain
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(view->hasFocus());
+}
+
+// A search from the keyboard alone: the field chosen with the arrow keys,
+// Tab to its input, the value typed, Tab to "Ajouter" and Space, Tab on to
+// "Lancer la Recherche" and Space, then Return on the result opens it.
+void TestSearchPage::wholeSearchFromTheKeyboard()
+{
+    QTemporaryDir dir;
+    const QString savedCwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const auto restore = qScopeGuard([&] {
+        QDir::setCurrent(savedCwd);
+        setDesktopLauncher(nullptr);
+    });
+    QVERIFY(QDir().mkpath(u"doc"_s));
+    QFile pdf(documentPath(u"dtr-c22"_s));
+    QVERIFY(pdf.open(QIODevice::WriteOnly));
+    pdf.write("%PDF-1.4\n");
+    pdf.close();
+    QStringList launched;
+    setDesktopLauncher(std::make_unique<RecordingLauncher>(&launched));
+    m_page->setDocumentOpener([this](const QString &link) {
+        showDocumentLink(link, m_page.get(), u" accès réseau non autorisé ou fichier inexistant"_s);
+    });
+
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    m_page->activateWindow();
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QVERIFY(focused());
+        QTest::keyClick(focused(), key, modifiers);
+    };
+
+    // Tab reaches the field list first.
+    m_page->PageControl2->tabBar()->setFocus();
+    press(Qt::Key_Tab);
+    QCOMPARE(focused(), m_page->PersoDBGrid1);
+    const Dataset &fields = *m_module->Snomchamps;
+    const int name = fields.requireField(u"nomchamp"_s);
+    int target = -1;
+    for (int r = 0; r < fields.recordCount() && target < 0; ++r) {
+        if (fields.plainStringAt(r, name) == u"Réfdoc"_s)
+            target = r;
+    }
+    QVERIFY(target >= 0);
+    for (int r = fields.position(); r < target; ++r)
+        press(Qt::Key_Down);
+    for (int r = fields.position(); r > target; --r)
+        press(Qt::Key_Up);
+    QCOMPARE(fields.asString(u"nomchamp"_s), u"Réfdoc"_s);
+    QVERIFY(m_page->TabControl1->isVisible());
+
+    press(Qt::Key_Tab);
+    QCOMPARE(focused(), m_page->Edit1);
+    QTest::keyClicks(m_page->Edit1, u"DTR C 2.2"_s);
+    press(Qt::Key_Tab);
+    QCOMPARE(focused(), m_page->Button1);
+    press(Qt::Key_Space);
+    QCOMPARE(m_page->incr, 1);
+    QCOMPARE(cell(1, 2), u"DTR C 2.2"_s);
+
+    for (int steps = 0; focused() != m_page->Button6 && steps < 10; ++steps)
+        press(Qt::Key_Tab);
+    QCOMPARE(focused(), m_page->Button6);
+    press(Qt::Key_Space);
+    QCOMPARE(m_page->PageControl2->currentIndex(), int(SearchPage::ResultsPage));
+    QCOMPARE(m_module->SQuery->recordCount(), 1);
+    QCOMPARE(focused(), m_page->PersoDBGrid2);
+    press(Qt::Key_Return);
+    QCOMPARE(launched, QStringList{documentPath(u"dtr-c22"_s)});
+    QCOMPARE(m_messages, QStringList());
 }
 
 QTEST_MAIN(TestSearchPage)

@@ -2,6 +2,9 @@
 // (working directory), accepts the terms, types query into the quick-search
 // box once the text index is up to date, clicks the first result found in
 // the text of a PDF and saves the window.
+// kelvane-screenshot screen <home|catalogues|assistant|search|terms> <out.png>:
+// the whole screen with the window at that page, or with the terms dialog,
+// to see the window on screens of every size.
 #include "app/MainWindow.h"
 #include "app/Session.h"
 #include "app/TermsDialog.h"
@@ -14,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -46,14 +50,53 @@ void clickFirstTextResult(const QString &out)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
+void saveScreen(const QString &out)
+{
+    const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(out);
+    if (!saved)
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
+    QCoreApplication::exit(saved ? 0 : 1);
+}
+
+int screenOf(const QString &page, const QString &out)
+{
+    const QStringList pages{u"home"_s, u"catalogues"_s, u"assistant"_s, u"search"_s};
+    if (!pages.contains(page) && page != u"terms"_s) {
+        std::fprintf(stderr, "unknown page %s\n", qPrintable(page));
+        return 2;
+    }
+    Session session;
+    session.createDataModule();
+    QTimer::singleShot(1000, Splashs, [page, out] {
+        if (page == u"terms"_s)
+            return saveScreen(out);
+        Splashs->CheckBox1->setChecked(true);
+        Splashs->BitBtn1->click();
+        QTimer::singleShot(0, Arbre, [page] {
+            if (page == u"catalogues"_s)
+                Arbre->Label7Click(nullptr);
+            else if (page == u"assistant"_s)
+                Arbre->Label3Click(nullptr);
+            else if (page == u"search"_s)
+                Arbre->Label2Click(nullptr);
+        });
+        QTimer::singleShot(1500, qApp, [out] { saveScreen(out); });
+    });
+    session.showMainWindow();
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
+    if (arguments.size() == 4 && arguments.at(1) == u"screen"_s)
+        return screenOf(arguments.at(2), arguments.at(3));
     if (arguments.size() != 4 || arguments.at(1) != u"quicksearch"_s) {
-        std::fprintf(stderr, "usage: kelvane-screenshot quicksearch <query> <out.png>\n");
+        std::fprintf(stderr, "usage: kelvane-screenshot quicksearch <query> <out.png>\n"
+                             "       kelvane-screenshot screen <home|catalogues|assistant|search|terms> <out.png>\n");
         return 2;
     }
     const QString query = arguments.at(2);
