@@ -41,7 +41,22 @@ foreach(_component cli kelvane)
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_package} COMPONENT ${_component})
 endforeach()
 
+# The packages are not in the Debian archive: their first changelog entry
+# closes no bug report. One override file per package, each line justified.
+foreach(_component cli kelvane)
+    set(_package kelvane)
+    if(_component STREQUAL "cli")
+        set(_package kelvane-cli)
+    endif()
+    install(FILES ${PROJECT_SOURCE_DIR}/dist/debian/lintian-overrides/${_package}
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT ${_component})
+endforeach()
+
 add_subdirectory(man)
+
+# cpack packs what the build made (its test reuses the built programs); it
+# does not rebuild the whole tree, tests and tools included, first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CPACK_PACKAGE_NAME kelvane)
 set(CPACK_PACKAGE_VENDOR "Kelvane")
@@ -75,25 +90,25 @@ set(CPACK_DEBIAN_KELVANE_PACKAGE_RECOMMENDS "evince | okular | qpdfview | pdf-vi
 
 # One line of summary, then the description wrapped within 80 columns.
 string(CONCAT _about
-    " Kelvane browses a read-only reference database of construction documents\n"
-    " (regulations, standards, technical guides, data sheets). It reads an\n"
-    " Access 2000-2003 (Jet 4) file through mdbtools in a separate reader\n"
-    " process under time and memory limits, and the PDFs' text with poppler the\n"
-    " same way.\n")
+    "Kelvane browses a read-only reference database of construction documents\n"
+    "(regulations, standards, technical guides, data sheets). It reads an\n"
+    "Access 2000-2003 (Jet 4) file through mdbtools in a separate reader\n"
+    "process under time and memory limits, and the PDFs' text with poppler the\n"
+    "same way.\n")
 string(CONCAT CPACK_DEBIAN_CLI_DESCRIPTION
     "construction reference browser - command-line tool\n"
     "${_about}"
-    " .\n"
-    " This package holds kelvane-query, which lists the tables and catalogues,\n"
-    " runs the criteria search, the rubric search and the quick search over the\n"
-    " titles and the PDFs' text without any display, and the helper programs it\n"
-    " shares with the window program.")
+    ".\n"
+    "This package holds kelvane-query, which lists the tables and catalogues,\n"
+    "runs the criteria search, the rubric search and the quick search over the\n"
+    "titles and the PDFs' text without any display, and the helper programs it\n"
+    "shares with the window program.")
 string(CONCAT CPACK_DEBIAN_KELVANE_DESCRIPTION
     "construction reference browser\n"
     "${_about}"
-    " .\n"
-    " This package holds the window program: catalogue trees, a criteria search\n"
-    " engine and a graphic assistant lead to the PDF documents, which open in\n"
-    " the desktop's PDF viewer; every result list exports to a CSV file.")
+    ".\n"
+    "This package holds the window program: catalogue trees, a criteria search\n"
+    "engine and a graphic assistant lead to the PDF documents, which open in\n"
+    "the desktop's PDF viewer; every result list exports to a CSV file.")
 
 include(CPack)

@@ -43,7 +43,7 @@ for deb in "$@"; do
     name=$(basename "$deb")
     echo "== $name"
     dpkg-deb --field "$deb" Package Version Depends Recommends
-    if ! lintian --fail-on error,warning --display-info --no-tag-display-limit "$deb"; then
+    if ! lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb"; then
         echo "$name: lintian reports errors or warnings"
         failed=1
     fi
