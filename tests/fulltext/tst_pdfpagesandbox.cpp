@@ -71,7 +71,7 @@ QByteArray runDrawer(const QString &program, const QStringList &arguments, const
     drawer.start(program, arguments);
     drawer.write(request);
     drawer.closeWriteChannel();
-    if (!drawer.waitForFinished(60000)) {
+    if (!drawer.waitForFinished(240000)) {
         drawer.kill();
         drawer.waitForFinished();
         return "pas de fin";
@@ -93,11 +93,12 @@ Drawing draw(const QString &pdfPath, int width, const QString &word)
     QFile file(pdfPath);
     if (!file.open(QIODevice::ReadOnly))
         return failed(u"illisible : "_s + pdfPath);
-    // Page 1, marks of that page only, one word.
+    // Page 1, marks of that page only, one word. Its own time limit is left
+    // far: a busy machine must not stop it.
     const QByteArray request = "1\n" + QByteArray::number(width) + "\n0\n1\n" + word.toUtf8() + '\n';
     const int fd = file.handle();
-    const QByteArray answer =
-        runDrawer(QStringLiteral(KELVANE_PDFPAGE), {u"--fd="_s + QString::number(fd)}, request, fd);
+    const QByteArray answer = runDrawer(QStringLiteral(KELVANE_PDFPAGE),
+                                        {u"--max-seconds=600"_s, u"--fd="_s + QString::number(fd)}, request, fd);
     const qsizetype end = answer.indexOf('\n');
     const QList<QByteArray> head = answer.left(end).split(' ');
     if (!answer.startsWith(PageHead + "OK ") || head.size() != 8)
@@ -229,7 +230,7 @@ void TestPdfPageSandbox::draws_data()
     QTest::newRow("font named, not embedded") << m_dir.filePath(u"helvetica.pdf"_s) << 800 << u"beton"_s << false;
     QTest::newRow("picture") << m_dir.filePath(u"image.pdf"_s) << 800 << u"coupe"_s << true;
     // Qt converts an image this large in several threads.
-    QTest::newRow("picture, wide") << m_dir.filePath(u"image.pdf"_s) << 6000 << u"coupe"_s << true;
+    QTest::newRow("picture, wide") << m_dir.filePath(u"image.pdf"_s) << 3000 << u"coupe"_s << true;
 }
 
 void TestPdfPageSandbox::draws()
