@@ -41,13 +41,15 @@ PdfPreview::PdfPreview(QWidget *parent)
         action->setShortcutContext(context);
         auto *button = new QToolButton(this);
         button->setDefaultAction(action);
+        button->setAccessibleName(tip);
         button->setAutoRaise(true);
         bar->addWidget(button);
     };
     // F3 works from the result list too; the other keys only in the pane.
     const auto pane = Qt::WidgetWithChildrenShortcut;
-    tool(u"◀"_s, u"Page précédente"_s, QKeySequence(Qt::Key_PageUp), &DocumentReader::previousPage, pane);
-    tool(u"▶"_s, u"Page suivante"_s, QKeySequence(Qt::Key_PageDown), &DocumentReader::nextPage, pane);
+    // No page keys: Page Up and Page Down scroll the page, as in the lists.
+    tool(u"◀"_s, u"Page précédente"_s, {}, &DocumentReader::previousPage, pane);
+    tool(u"▶"_s, u"Page suivante"_s, {}, &DocumentReader::nextPage, pane);
     tool(u"▲"_s, u"Occurrence précédente"_s, QKeySequence(Qt::SHIFT | Qt::Key_F3), &DocumentReader::previousMatch,
          Qt::WindowShortcut);
     tool(u"▼"_s, u"Occurrence suivante"_s, QKeySequence(Qt::Key_F3), &DocumentReader::nextMatch, Qt::WindowShortcut);
