@@ -258,8 +258,8 @@ void LibraryWiring::addCardCommand(TPersoDBGrid *grid)
 {
     if (!grid)
         return;
-    auto *action = new QAction(u"Fiche du document"_s, grid->popupMenu());
-    grid->popupMenu()->addAction(action);
+    auto *action = new QAction(u"Fiche du document"_s, grid->contextMenu());
+    grid->contextMenu()->addAction(action);
     connect(action, &QAction::triggered, this, [this, grid] {
         Dataset *rows = grid->dataSet();
         if (!rows || rows->isEmpty() || !dmR)

@@ -51,8 +51,6 @@ public:
     void setDataSource(kelvane::DataSource *source);
     kelvane::DataSource *dataSource() const;
     kelvane::Dataset *dataSet() const;
-    // The menu of a right click, where a page may add its own actions.
-    QMenu *contextMenu() const { return popmnuDBGrid; }
     // An empty list gives one column per field of the dataset.
     void setColumns(const QList<Column> &columns);
     QList<Column> columns() const;
@@ -104,9 +102,9 @@ public:
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
-    // The popup of a right click, for commands of the grid's owner on the
+    // The menu of a right click, where a page adds its own commands on the
     // current row (a right click makes the row under it current).
-    QMenu *popupMenu() const { return popmnuDBGrid; }
+    QMenu *contextMenu() const { return popmnuDBGrid; }
 
 Q_SIGNALS:
     // Once per left click on a data cell, after the grid's own handling, and
