@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install layout and the Debian packages. Two components, two packages:
 # "cli" (kelvane-cli) is kelvane-query with the helpers it runs, the reader
 # and the PDF text extractor, and needs no display stack; "kelvane" is the

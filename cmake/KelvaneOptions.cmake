@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One place for the language standard, warnings and Qt defines every target uses.
 add_library(kelvane_options INTERFACE)
 target_compile_features(kelvane_options INTERFACE cxx_std_20)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The start-up cache holds what code made from a database, so each part of
 # it is valid for exactly the code that made it: its header carries the key
 # of the data library and the reader, which make the copy and the columns;

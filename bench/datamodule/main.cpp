@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creating the data module and building the catalogue trees on generated
 // databases of 2,000, 20,000 and 100,000 documents, against the time
 // mdb-export takes to export the same file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a user waits for: whole processes timed from start to exit, output
 // written to a file, against mdb-export of the five tables in the same run.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quick search's text index against pdftotext, and its latency.
 //
 //   kelvane-bench-fulltext [--pdfs N] [--pages P] [--rounds R] [--documents D] [--latency-only]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV export of a result list and the grid's sort on a generated
 // database: export speed (rows per second), the longest stall of the
 // user-interface thread while the worker writes (a 1 ms timer measures the

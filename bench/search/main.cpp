@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelvane-bench-search [documents...]: a nine-criterion search (title,
 // years, lists, flags, texts, ET and OU) on generated databases, default
 // 20000 and 100000 documents. Prints the median of several runs of each

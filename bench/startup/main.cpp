@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelvane-bench-startup [--runs N] [--screenshots DIR] [DATABASE_DIR]
 // Times the program's start-up up to the first paint of the visible main
 // window, the terms being accepted as soon as the dialog shows. Runs in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue trees of a generated database in their tree views:
 // building them, expanding every node, scrolling from top to bottom.
 //

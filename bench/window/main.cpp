@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a user of the window waits for, seen from outside the program: the
 // real `kelvane` is started on a generated database and watched through the
 // X server it draws on, against mdb-export of the five tables in the same

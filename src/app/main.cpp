@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kelvane: the reference browser over Referentiel.mdb of the working directory.
 
 #include "app/ApplicationIcon.h"

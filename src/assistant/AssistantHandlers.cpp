@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the assistant's hot spots, thumbnails and results list do.
 #include "assistant/AssistantPage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The assistant's controls at their design places: picture pages of
 // 1169 x 474, a thumbnail strip of the same width and 85 high.
 #include "assistant/AssistantPage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogues/CatalogueBuilder.h"
 
 #include "catalogues/CatalogueTreeModel.h"

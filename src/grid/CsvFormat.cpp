@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "grid/CsvFormat.h"
 
 #include "grid/Cp1252.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "grid/DatasetThreads.h"
 
 #include "data/DatabaseError.h"

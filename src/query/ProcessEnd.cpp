@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/ProcessEnd.h"
 
 #include "grid/FileError.h"

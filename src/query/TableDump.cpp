@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/TableDump.h"
 
 #include "data/Connection.h"

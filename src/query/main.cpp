@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelvane-query: the reference database without windows. Reads
 // Referentiel.mdb in the working directory (or the folder given with -C),
 // never writes it.

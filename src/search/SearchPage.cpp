@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search page's controls, at their design places (page 1004 × 481).
 #include "search/SearchPage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the search page does: the criteria editor's commands, the search
 // and opening a document from the results.
 #include "search/SearchPage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quick search in the main window, on a real reference database and
 // real PDFs: the header box, the results page, the preview, the opening of
 // a document, the index built in the background, the catalogue filters.

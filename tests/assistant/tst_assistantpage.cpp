@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "assistant/AssistantPage.h"
 #include "assistant/HotSpots.h"
 #include "data/DataModule.h"

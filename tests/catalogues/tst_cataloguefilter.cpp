@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue trees' filter keeps the captions the quick search's word
 // rule finds: folded the same way, so "oeuvre" keeps "Mise en œuvre" there too.
 #include "catalogues/CatalogueFilter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three catalogue trees built from fixture databases, compared as text.
 #include "catalogues/BuildingParts.h"
 #include "catalogues/CatalogueBuilder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A finished tree as one block: the model shows the same tree before and
 // after freezing and from an adopted copy of the block, and a block from
 // outside with any size, offset or link out of place is refused.

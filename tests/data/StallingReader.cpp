@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelvane-test-stalling-reader: stands in for kelvane-mdbreader and never
 // finishes, so that only the import's time limit can end it, or ends in one
 // of the ways the import must tell apart from an answer.

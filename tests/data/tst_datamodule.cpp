@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data module on real files: the sample, a file written by another
 // program, a file missing a column; and kelvane-query's table dump.
 #include "data/DatabaseError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data module without the catalogue library: this program links the
 // data library alone, every object of it (see CMakeLists.txt), so nothing
 // there may need the catalogue builders. On the sample, the module opens

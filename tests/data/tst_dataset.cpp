@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Datasets over a real Jet 4 fixture: the document join, grouping, orders,
 // master/detail following, declared fields, sorting and worker cursors.
 #include "data/Connection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one folding every finder compares text with (quick search, text
 // index, catalogue filter, locate box, criteria search), and the same
 // folding as the SQL function of the criteria search.

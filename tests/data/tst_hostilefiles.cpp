@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile database files: special files under the database's name, files
 // that load but lack what the program needs, and a reader that must not be
 // able to reach anything but the file it was given.

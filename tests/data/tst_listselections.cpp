@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document lists' selections worked out in one pass, from the tables'
 // columns and by one query, against each list's own query: the same rowids
 // in the same order on generated references where flags and the data-sheet

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rows made ahead on a thread of their own, by the query or from the
 // tables' columns, from the file or from the start-up cache, and rows of the
 // document join taken from the documents' rows, against the same query run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up cache: every kelvane-query output is the same read from the
 // file and from the cache; a damaged or stale cache is a miss. A copy of
 // kelvane-query without the reader beside it shows which: it can only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tables' rows as columns, as the reader sends them: a stream with any
 // size, count or offset out of place refused whole, never read past its
 // end; and the copy's empty tables filled from them, cell for cell, each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogues' type and detailed-type lists, read from the lookup tables
 // and what the documents use, against the join over every document that
 // they replace: same columns, rows and order on generated references full

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed layout, staged with DESTDIR under the prefix /usr: what goes
 // where, the programs' command lines, and the helpers (the reader, the text
 // extractor) found from bin.

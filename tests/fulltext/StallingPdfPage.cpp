@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelvane-test-stalling-pdfpage: stands in for kelvane-pdfpage (see
 // PdfPageProtocol.h). The "PDF" whose descriptor it is handed (--fd=N)
 // starts with a line "WHAT PIDFILE", and the stand-in first writes to

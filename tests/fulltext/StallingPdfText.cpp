@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelvane-test-stalling-pdftext: stands in for kelvane-pdftext (see
 // PdfTextProtocol.h), taking the same options and serving file after file.
 // Each "PDF" it is handed starts with a line "WHAT PIDFILE", and the stand-in

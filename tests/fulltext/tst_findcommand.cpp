@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelvane-query find end to end: a real reference database and real PDFs,
 // the lines on stdout, the index in the cache folder the environment names.
 #include "data/Connection.h"

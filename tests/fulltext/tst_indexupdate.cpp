@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text index follows the files: new, changed and removed PDFs, damaged
 // ones, ones without text or without a document, a bad cache file and one
 // of the previous format.

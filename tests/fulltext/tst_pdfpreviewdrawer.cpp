@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview's page drawer on the parent's side: a child that stalls is
 // killed at the preview's time limit (it ignores SIGTERM), one still drawing
 // when another page is asked for is killed at once, and each way a child

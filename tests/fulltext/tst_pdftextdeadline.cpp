@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text extractor's child on the parent's side: each file has its own
 // time limit, kept by killing a child that stalls at any step (it ignores
 // SIGTERM), and the next file gets a fresh child.

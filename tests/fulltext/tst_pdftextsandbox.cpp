@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text extractor in its sandbox: poppler still reads PDF after PDF and
 // gives their accented text, and nothing else can be opened.
 #include "fulltext/PdfTextProcess.h"

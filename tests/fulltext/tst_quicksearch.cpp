@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quick search's matching rule and order, on documents whose PDFs are
 // indexed for real.
 #include "fulltext/IndexUpdate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/Dataset.h"
 #include "data/DatasetRows.h"
 #include "data/DocumentSql.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Values from the database that a spreadsheet would run as formulas, or
 // that would break a CSV reader's idea of a field, written by the real
 // export of a real result list; and kelvane-query writing through it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelvane-test-helper-standin BEHAVIOUR: a child for the tests of
 // HelperProcess. It first writes its process id on a line, for the test to
 // check that it was reaped, then:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The helpers as built for installation refuse a command line they do not
 // fully understand, among them the sandbox probe of their test builds:
 // each answers its protocol's error and exits with status 2 rather than

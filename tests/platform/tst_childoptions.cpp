@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The helpers' command lines: named options, whole numbers within their
 // range, each option once, one free argument where one is taken; anything
 // else refused with its reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner of the helper processes: how a child ended, told apart; one
 // deadline over a whole run, kept by killing; no child left behind.
 #include "platform/HelperProcess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelvane-query search end to end: criteria on stdin, the results as the
 // CSV export writes them on stdout, the count or the error on stderr.
 #include "SearchFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search page on a real database: the criteria editor's commands and
 // messages, running a search, and opening a document from the results.
 #include "../app/RecordingLauncher.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which documents a criteria list finds, run through the document query on
 // a real Jet 4 file: matching rules, links and their precedence, counts.
 #include "data/DatabaseError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter text and bound values the query builder makes from criteria,
 // without a database: what is written into SQL and what is bound.
 #include "data/DatabaseError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference folder of a run, from the command line, the current folder and
 // the folder remembered from the last run, on real folders.
 #include "startup/ApplicationIdentity.h"

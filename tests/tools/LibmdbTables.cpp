@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "LibmdbTables.h"
 
 // glib first: mdbtools.h includes it inside extern "C".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelvane-fuzz-import [options] [FILE...]
 //
 // Feeds damaged variants of Jet 4 files (truncations, changed bytes; seeded,

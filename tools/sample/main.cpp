@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelvane-mksample SOURCE_DIR OUTPUT_DIR
 // Builds the sample database from its readable source: OUTPUT_DIR/Referentiel.mdb
 // and one small PDF per linked document in OUTPUT_DIR/doc, plus the two PDFs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelvane-screenshot quicksearch <query> <out.png>: in the reference folder
 // (working directory), accepts the terms, types query into the quick-search
 // box once the text index is up to date, clicks the first result found in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/reader/Failure.h"
 
 #include "data/reader/ReaderProtocol.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // libmdb 1.0.0's header includes glib inside extern "C", which g++ rejects

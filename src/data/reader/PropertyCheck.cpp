@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libmdb 1.0.0 parses each catalog entry's property blob (LvProp) without
 // bounds checks: a damaged blob makes it loop forever or read past its
 // buffer. We need no properties, so this definition replaces the library's

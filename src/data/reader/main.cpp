@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelvane-mdbreader FILE|--fd=N [--columns-fd=N] [--max-memory=BYTES] [--max-seconds=SECONDS]
 //
 // Reads every user table of a Jet 4 file with libmdb and writes their

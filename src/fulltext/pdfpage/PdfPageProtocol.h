@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How kelvane-pdfpage and the preview talk. The child opens no file: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelvane-pdfpage: draws one page of a PDF with words marked (see
 // PdfPageProtocol.h). PDFs come from anywhere and poppler is not safe on
 // every damaged file, so a page is drawn only here, in a process of its

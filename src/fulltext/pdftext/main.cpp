@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelvane-pdftext [--max-memory=BYTES] [--max-seconds=SECONDS] [--max-pages=N]
 //                 [--max-page-bytes=BYTES] [--max-file-bytes=BYTES]
 //
