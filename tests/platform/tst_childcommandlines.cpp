@@ -26,7 +26,7 @@ void TestChildCommandLines::refused_data()
     const QString page = QStringLiteral(KELVANE_PDFPAGE);
     const QString readerError = u"KELVANE-MDB 3 ERR internal "_s;
     const QString textError = u"KELVANE-PDF 1 ERR internal "_s;
-    const QString pageError = u"KELVANE-PAGE 1 ERR "_s;
+    const QString pageError = u"KELVANE-PAGE 2 ERR "_s;
     const QString probe = u"--probe-open=/etc/hostname"_s;
     const QString unknownProbe = u"option inconnue : « --probe-open=/etc/hostname »"_s;
 
