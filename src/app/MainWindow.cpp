@@ -71,12 +71,6 @@ constexpr int kHeaderArtWidth = 1500;
 // are cut at the right and bottom.
 constexpr QSize kMinimumSize{1020, 632};
 
-// The design's size, or less on a smaller screen (a small one at a large scale).
-QSize fittedSize(const QScreen *screen)
-{
-    return screen ? kMinimumSize.boundedTo(screen->availableSize()) : kMinimumSize;
-}
-
 void setTextColour(QWidget *widget, const QColor &colour)
 {
     QPalette palette = widget->palette();
@@ -178,8 +172,7 @@ TArbre::TArbre(QWidget *parent) : QWidget(parent)
     setWindowTitle(u"Kelvane"_s);
     setWindowIcon(applicationIcon());
     setFont(tahoma(11));
-    // A desktop that does not maximise it (no window manager) still shows it whole.
-    resize(fittedSize(screen()));
+    resize(1020, 632);
 
     TextFad01 = named(new TTextFader(this), u"TextFad01"_s);
     TextFad01->setFixedHeight(16);
@@ -233,7 +226,7 @@ TArbre::TArbre(QWidget *parent) : QWidget(parent)
     setDocumentPreviewer([](const QString &path, QWidget *owner) { DocumentPreviewWindow::open(path, owner); });
     // A screen smaller than that (a small one at a large scale) still holds
     // the whole window.
-    setMinimumSize(fittedSize(screen()));
+    setMinimumSize(screen() ? kMinimumSize.boundedTo(screen()->availableSize()) : kMinimumSize);
 }
 
 TArbre::~TArbre() = default;

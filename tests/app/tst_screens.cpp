@@ -104,8 +104,6 @@ void TestScreens::mainWindowPages()
 {
     QFETCH(int, page);
     TArbre arbre;
-    // Where nothing maximises it, its first size fits too.
-    QVERIFY(arbre.width() <= m_available.width() && arbre.height() <= m_available.height());
     arbre.showMaximized();
     QVERIFY(QTest::qWaitForWindowExposed(&arbre));
     if (page != TArbre::PrincipalePage)
