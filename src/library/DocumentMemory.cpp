@@ -66,21 +66,15 @@ void DocumentMemory::load()
 {
     m_recent.clear();
     m_favourites.clear();
-    const StoredRead stored = readStoredFile(path(), kMaxListBytes);
+    const StoredJson stored
+        = readStoredJson(path(), Format, Version, u"ce n'est pas une liste de documents de Kelvane"_s);
     if (stored.absent)
         return;
     QString why = stored.error;
-    if (why.isEmpty()) {
-        QJsonParseError parse;
-        const QJsonObject root = QJsonDocument::fromJson(stored.bytes, &parse).object();
-        if (parse.error != QJsonParseError::NoError)
-            why = u"JSON invalide : %1"_s.arg(parse.errorString());
-        else if (root.value(u"format"_s).toString() != Format || root.value(u"version"_s).toInt() != Version)
-            why = u"ce n'est pas une liste de documents de Kelvane"_s;
-        else if (!fromJson(root.value(u"récents"_s), kMaxRecent, &m_recent)
-                 || !fromJson(root.value(u"favoris"_s), kMaxFavourites, &m_favourites))
-            why = u"liste de documents mal formée"_s;
-    }
+    if (why.isEmpty()
+        && (!fromJson(stored.root.value(u"récents"_s), kMaxRecent, &m_recent)
+            || !fromJson(stored.root.value(u"favoris"_s), kMaxFavourites, &m_favourites)))
+        why = u"liste de documents mal formée"_s;
     if (!why.isEmpty()) {
         m_recent.clear();
         m_favourites.clear();

@@ -67,20 +67,13 @@ SavedSearches::SavedSearches(QString path) : m_path(std::move(path)) { }
 void SavedSearches::load()
 {
     m_searches.clear();
-    const StoredRead stored = readStoredFile(m_path, kMaxListBytes);
+    const StoredJson stored
+        = readStoredJson(m_path, Format, Version, u"ce n'est pas une liste de recherches de Kelvane"_s);
     if (stored.absent)
         return;
     QString why = stored.error;
-    if (why.isEmpty()) {
-        QJsonParseError parse;
-        const QJsonObject root = QJsonDocument::fromJson(stored.bytes, &parse).object();
-        if (parse.error != QJsonParseError::NoError)
-            why = u"JSON invalide : %1"_s.arg(parse.errorString());
-        else if (root.value(u"format"_s).toString() != Format || root.value(u"version"_s).toInt() != Version)
-            why = u"ce n'est pas une liste de recherches de Kelvane"_s;
-        else if (!fromJson(root, &m_searches))
-            why = u"liste de recherches mal formée"_s;
-    }
+    if (why.isEmpty() && !fromJson(stored.root, &m_searches))
+        why = u"liste de recherches mal formée"_s;
     if (!why.isEmpty()) {
         m_searches.clear();
         m_notices << setAside(m_path, why);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QSaveFile>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +41,21 @@ StoredRead readStoredFile(const QString &path, qint64 maxBytes)
         result.error = u"fichier trop grand (au plus %1 octets)"_s.arg(maxBytes);
     }
     return result;
+}
+
+StoredJson readStoredJson(const QString &path, const QString &format, int version, const QString &foreign)
+{
+    const StoredRead stored = readStoredFile(path, kMaxListBytes);
+    StoredJson json{stored.absent, {}, stored.error};
+    if (stored.absent || !json.error.isEmpty())
+        return json;
+    QJsonParseError parse;
+    json.root = QJsonDocument::fromJson(stored.bytes, &parse).object();
+    if (parse.error != QJsonParseError::NoError)
+        json.error = u"JSON invalide : %1"_s.arg(parse.errorString());
+    else if (json.root.value(u"format"_s).toString() != format || json.root.value(u"version"_s).toInt() != version)
+        json.error = foreign;
+    return json;
 }
 
 QString setAside(const QString &path, const QString &why)

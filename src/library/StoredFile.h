@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 namespace kelvane::library {
@@ -21,6 +22,16 @@ struct StoredRead {
 
 // Reads at most maxBytes; a larger file is refused unread.
 StoredRead readStoredFile(const QString &path, qint64 maxBytes);
+
+// One of our JSON lists: its root object once the file is read, parses and
+// names format and version; otherwise absent or error as above (foreign: the
+// French words for a file of another kind).
+struct StoredJson {
+    bool absent = false;
+    QJsonObject root;
+    QString error;
+};
+StoredJson readStoredJson(const QString &path, const QString &format, int version, const QString &foreign);
 
 // Moves a damaged file out of the way (".endommagé-<date and time>" added
 // to its name) so that it is neither read again nor lost; returns the
