@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace kelvane {
@@ -36,11 +38,26 @@ DocumentPreviewWindow::DocumentPreviewWindow(const QString &path, QWidget *paren
     // A page held upright on most screens, never taller than the screen.
     const QSize wanted(720, 900);
     resize(screen() ? wanted.boundedTo(screen()->availableSize() * 9 / 10) : wanted);
-    showDocument(path, query);
+    // The page is drawn as wide as the pane, whose size is known once shown.
+    m_pendingPath = path;
+    m_pendingQuery = query;
+}
+
+void DocumentPreviewWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_pendingPath.isEmpty())
+        return;
+    showDocument(std::exchange(m_pendingPath, QString()), std::exchange(m_pendingQuery, QString()));
 }
 
 void DocumentPreviewWindow::showDocument(const QString &path, const QString &query)
 {
+    if (!isVisible()) {
+        m_pendingPath = path;
+        m_pendingQuery = query;
+        return;
+    }
     setWindowTitle(u"Aperçu — %1"_s.arg(QFileInfo(path).fileName()));
     // Document paths are relative to the reference folder, the working
     // directory; the reader shows nothing from outside its doc folder.

@@ -21,12 +21,16 @@ public:
     PdfPreview *preview() const { return m_preview; }
 
     // Shows path (relative to the working directory, the reference folder)
-    // at page 1, or at its first match of query's words when there is one.
+    // at page 1, or at its first match of query's words when there is one;
+    // once the window shows, if it is hidden.
     void showDocument(const QString &path, const QString &query = {});
 
     // The preview window of owner's window (made when there is none yet,
     // owned by that window, deleted on close), shown and raised on path.
     static DocumentPreviewWindow *open(const QString &path, QWidget *owner, const QString &query = {});
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void turn(int step);
@@ -35,6 +39,8 @@ private:
     PdfPreview *m_preview;
     QPushButton *m_previous;
     QPushButton *m_next;
+    QString m_pendingPath;
+    QString m_pendingQuery;
 };
 
 } // namespace kelvane

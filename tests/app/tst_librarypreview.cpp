@@ -31,6 +31,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -207,6 +208,12 @@ void TestLibraryPreview::verifyPreviewOf(const QString &file)
     QCOMPARE(window->preview()->message(), QString());
     QCOMPARE(window->preview()->page(), 1);
     QCOMPARE(m_opened, QStringList());
+    // Drawn for the pane's width once the window showed, not for the
+    // hidden window's first guess.
+    auto *area = window->findChild<QScrollArea *>(u"PdfPreviewPage"_s);
+    QVERIFY(area && area->widget());
+    QTRY_VERIFY2(area->widget()->width() >= area->viewport()->width() * 3 / 4,
+                 qPrintable(u"%1 / %2"_s.arg(area->widget()->width()).arg(area->viewport()->width())));
 }
 
 void TestLibraryPreview::pagesInTheWindow()
