@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// kelvane-monkey [--events N] [--seed S] <reference folder>: the real main
+// kelvane-monkey [--events N] [--seed S] [--generate D] <reference folder>:
+// (with --generate, first writes there a generated reference of D documents
+// without PDFs, fixtures::generated()) the real main
 // window on that folder, the terms accepted and documents "opened" by a
 // launcher that only counts them, then N random events from seed S: keys
 // and shortcuts, text typed, clicks and double-clicks, wheel turns, context
@@ -11,6 +13,7 @@
 #include "app/Session.h"
 #include "app/TermsDialog.h"
 #include "data/DocumentOpener.h"
+#include "Generated.h"
 #include "platform/DesktopLauncher.h"
 
 #include <QApplication>
@@ -62,6 +65,13 @@ public:
     Monkey(quint32 seed, int events) : m_random(seed), m_seed(seed), m_left(events)
     {
         connect(&m_timer, &QTimer::timeout, this, &Monkey::step);
+        // A timer does not fire again while its own handler runs: a box or
+        // menu opened by an event of step() waits in a loop inside it, so
+        // another timer answers it (and tells the watchdog the loop lives).
+        connect(&m_answerer, &QTimer::timeout, this, [this] {
+            heartbeat = nowMs();
+            answerModal();
+        });
     }
 
     void start()
@@ -69,6 +79,7 @@ public:
         m_clock.start();
         heartbeat = nowMs();
         m_timer.start(0);
+        m_answerer.start(20);
     }
 
 private:
@@ -81,6 +92,7 @@ private:
             return;
         if (m_left-- <= 0) {
             m_timer.stop();
+            m_answerer.stop();
             std::printf("kelvane-monkey: %d events sent, seed %u, %lld ms, %d dialogs answered, %d documents "
                         "opened\n",
                         m_sent, m_seed, m_clock.elapsed(), m_answered, launcher()->opened);
@@ -97,7 +109,6 @@ private:
     bool answerModal()
     {
         if (QWidget *popup = QApplication::activePopupWidget()) {
-            note("close popup %s", popup->metaObject()->className());
             popup->close();
             return true;
         }
@@ -105,7 +116,6 @@ private:
         if (!modal)
             return false;
         ++m_answered;
-        note("answer %s", modal->metaObject()->className());
         if (auto *terms = qobject_cast<TSplashs *>(modal)) {
             terms->CheckBox1->setChecked(true);
             terms->BitBtn1->click();
@@ -246,6 +256,7 @@ private:
     int m_sent = 0;
     int m_answered = 0;
     QTimer m_timer;
+    QTimer m_answerer;
     QElapsedTimer m_clock;
 };
 
@@ -285,6 +296,7 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addOption({u"events"_s, u"Number of events to send (default 1000)."_s, u"N"_s, u"1000"_s});
     parser.addOption({u"seed"_s, u"Seed of the random events (default 1)."_s, u"S"_s, u"1"_s});
+    parser.addOption({u"generate"_s, u"First write a generated reference of D documents into the folder."_s, u"D"_s});
     parser.addPositionalArgument(u"folder"_s, u"The reference folder (Referentiel.mdb and doc/)."_s);
     parser.process(app);
     bool eventsOk = false;
@@ -294,6 +306,16 @@ int main(int argc, char *argv[])
     if (!eventsOk || !seedOk || events < 0 || parser.positionalArguments().size() != 1) {
         std::fprintf(stderr, "usage: kelvane-monkey [--events N] [--seed S] <reference folder>\n");
         return 64;
+    }
+    if (parser.isSet(u"generate"_s)) {
+        const QString folder = parser.positionalArguments().constFirst();
+        QString error;
+        if (!QDir().mkpath(folder + u"/doc"_s)
+            || !fixtures::writeReferentiel(folder + u"/Referentiel.mdb"_s,
+                                           fixtures::generated(parser.value(u"generate"_s).toInt(), seed), &error)) {
+            std::fprintf(stderr, "kelvane-monkey: cannot write the reference: %s\n", qPrintable(error));
+            return 1;
+        }
     }
     if (!QDir::setCurrent(parser.positionalArguments().constFirst())) {
         std::fprintf(stderr, "kelvane-monkey: no folder %s\n", qPrintable(parser.positionalArguments().constFirst()));
