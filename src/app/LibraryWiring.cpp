@@ -103,13 +103,13 @@ LibraryWiring::LibraryWiring(TArbre *window)
     window->PageControl1->addWidget(m_mine);
     window->PageControl1->addWidget(m_changes);
     m_mine->setColumns(columns({{u"Liste"_s, 60},
-                                {u"Réfdoc"_s, 110},
+                                {u"Réfdoc"_s, 150},
                                 {u"IntituléDoc"_s, 420},
                                 {u"État"_s, 120},
                                 {u"Date"_s, 120},
                                 {u"CodeDoc"_s, 80}}));
     m_changes->setColumns(columns({{u"Changement"_s, 100},
-                                   {u"Réfdoc"_s, 110},
+                                   {u"Réfdoc"_s, 150},
                                    {u"IntituléDoc"_s, 420},
                                    {u"AnnéeEdition"_s, 90},
                                    {u"CodeDoc"_s, 80}}));

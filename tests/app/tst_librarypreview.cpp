@@ -24,6 +24,7 @@
 #include "library/MyDocuments.h"
 #include "library/RowsPage.h"
 #include "RecordingLauncher.h"
+#include "search/SearchPage.h"
 #include "TestPdf.h"
 #include "widgets/ClickLabel.h"
 #include "widgets/ShowDocument.h"
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void oneWindowReused();
     void missingFile();
     void clicksKeepTheirMeaning();
+    void criteriaResults();
     void previewFromTheCard();
     void previewCountsAsRecent();
 
@@ -394,6 +396,38 @@ void TestLibraryPreview::clicksKeepTheirMeaning()
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(m_opened, QStringList());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(m_opened, QStringList{documentFolderPath(u"P3.pdf"_s)});
+    QVERIFY(!previewWindow());
+}
+
+// The criteria search's results, where one click on a row opens its PDF:
+// the space bar previews it instead, the click still opens.
+void TestLibraryPreview::criteriaResults()
+{
+    m_arbre->Label2Click(nullptr);
+    SearchPage *search = m_arbre->searchPage();
+    search->Button6Click(); // no criteria: every document
+    TPersoDBGrid *grid = search->PersoDBGrid2;
+    Dataset *rows = grid->dataSet();
+    QTRY_VERIFY(rows && rows->isOpen() && rows->recordCount() == 3);
+    const int link = rows->fieldIndex(u"LienDoc"_s);
+    int p3 = 0;
+    while (p3 < rows->recordCount() && rows->plainStringAt(p3, link) != u"P3"_s)
+        ++p3;
+    QVERIFY(p3 < rows->recordCount());
+    rows->setPosition(p3);
+    m_arbre->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_arbre.get()));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Space);
+    verifyPreviewOf(u"P3.pdf"_s);
+    if (QTest::currentTestFailed())
+        return;
+    previewWindow()->close();
+    QTRY_VERIFY(!previewWindow());
+
+    const QRect cell = grid->visualRect(grid->model()->index(p3, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(m_opened, QStringList{documentFolderPath(u"P3.pdf"_s)});
     QVERIFY(!previewWindow());
 }
