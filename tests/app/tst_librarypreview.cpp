@@ -16,6 +16,7 @@
 #include "data/DocumentOpener.h"
 #include "FixtureDatabase.h"
 #include "fulltext/PdfPreview.h"
+#include "fulltext/QuickSearchPage.h"
 #include "grid/DBPersoGrid.h"
 #include "library/ChangeHistory.h"
 #include "library/DocumentCardDialog.h"
@@ -477,6 +478,17 @@ void TestLibraryPreview::previewCountsAsRecent()
     QCOMPARE(codes.count(u"P1"_s), 1);
     // Shown on the page too.
     QCOMPARE(rowOf(mine(), u"P1"_s), 0);
+
+    // The quick search's own pane names the file by its absolute path: a
+    // document it shows counts as well.
+    PdfPreview *pane = m_arbre->quickSearchPage()->preview();
+    pane->showDocument(QDir::current().absoluteFilePath(u"doc/P3.pdf"_s), u"courants"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!pane->isDrawing() && pane->page() > 0, 20000);
+    QCOMPARE(pane->message(), QString());
+    library::DocumentMemory last(library::referenceStore(QDir::currentPath()));
+    last.load();
+    QVERIFY(!last.recent().isEmpty());
+    QCOMPARE(last.recent().constFirst().code, u"P3"_s);
 }
 
 QTEST_MAIN(TestLibraryPreview)
