@@ -16,6 +16,7 @@
 #include "Generated.h"
 #include "platform/DesktopLauncher.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCommandLineParser>
@@ -132,6 +133,17 @@ private:
         std::snprintf(lastEvent, sizeof lastEvent, format, args...);
     }
 
+    // The widget as a developer finds it: its class, object name and caption.
+    static QByteArray name(const QWidget *widget)
+    {
+        QByteArray text = widget->metaObject()->className();
+        if (!widget->objectName().isEmpty())
+            text += " " + widget->objectName().toUtf8();
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            text += " \"" + button->text().toUtf8() + '"';
+        return text;
+    }
+
     int below(int bound) { return bound <= 0 ? 0 : int(m_random.bounded(quint32(bound))); }
 
     QWidget *someWindow()
@@ -190,7 +202,7 @@ private:
         case 0:
         case 1: {
             const auto [key, modifiers] = keys.at(below(int(keys.size())));
-            note("key %d modifiers %d to %s", key, int(modifiers), focus->metaObject()->className());
+            note("key %d modifiers %d to %s", key, int(modifiers), name(focus).constData());
             // Explicit text: the test library's own key table has no entry for some keys.
             const QString text = key == Qt::Key_Space && modifiers == Qt::NoModifier ? u" "_s : QString();
             QTest::sendKeyEvent(QTest::Click, focus, Qt::Key(key), text, modifiers);
@@ -198,7 +210,7 @@ private:
         }
         case 2: {
             const QString text = words.at(below(int(words.size())));
-            note("text to %s", focus->metaObject()->className());
+            note("text \"%s\" to %s", qPrintable(text), name(focus).constData());
             for (const QChar c : text) {
                 const bool ascii = c.unicode() < 128 && c.isLetterOrNumber();
                 const Qt::Key key = ascii ? Qt::Key(c.toUpper().unicode())
@@ -211,14 +223,14 @@ private:
         case 4: {
             QWidget *target = someWidget(window);
             const QPoint at = somewhere(target);
-            note("click %s at %d,%d", target->metaObject()->className(), at.x(), at.y());
+            note("click %s at %d,%d", name(target).constData(), at.x(), at.y());
             QTest::mouseClick(target, below(5) == 0 ? Qt::RightButton : Qt::LeftButton, {}, at);
             break;
         }
         case 5: {
             QWidget *target = someWidget(window);
             const QPoint at = somewhere(target);
-            note("double-click %s at %d,%d", target->metaObject()->className(), at.x(), at.y());
+            note("double-click %s at %d,%d", name(target).constData(), at.x(), at.y());
             QTest::mouseDClick(target, Qt::LeftButton, {}, at);
             break;
         }
@@ -226,7 +238,7 @@ private:
             QWidget *target = someWidget(window);
             const QPoint at = somewhere(target);
             const int turn = below(2) == 0 ? 120 : -120;
-            note("wheel %s at %d,%d", target->metaObject()->className(), at.x(), at.y());
+            note("wheel %s at %d,%d", name(target).constData(), at.x(), at.y());
             QWheelEvent wheel(at, target->mapToGlobal(at), {}, {0, turn}, Qt::NoButton,
                               below(4) == 0 ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(target, &wheel);
@@ -235,7 +247,7 @@ private:
         case 7: {
             QWidget *target = someWidget(window);
             const QPoint at = somewhere(target);
-            note("context menu %s at %d,%d", target->metaObject()->className(), at.x(), at.y());
+            note("context menu %s at %d,%d", name(target).constData(), at.x(), at.y());
             QContextMenuEvent menu(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
             QApplication::sendEvent(target, &menu);
             // The menu shown, if any, goes at the next step (Escape).
@@ -243,7 +255,7 @@ private:
         }
         default: {
             const QSize size(400 + below(1400), 300 + below(800));
-            note("resize %s to %dx%d", window->metaObject()->className(), size.width(), size.height());
+            note("resize %s to %dx%d", name(window).constData(), size.width(), size.height());
             window->resize(size);
             break;
         }
