@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// kelvane-monkey [--events N] [--seed S] [--generate D] <reference folder>:
-// (with --generate, first writes there a generated reference of D documents
-// without PDFs, fixtures::generated()) the real main
-// window on that folder, the terms accepted and documents "opened" by a
-// launcher that only counts them, then N random events from seed S: keys
-// and shortcuts, text typed, clicks and double-clicks, wheel turns, context
-// menus, resizes. Modal boxes and file dialogs are answered so that nothing
-// waits for a user. Exits 0 after the last event; 2 if the event loop stops
-// answering for more than 5 s (a hang), with the last event sent. A crash
-// ends it as crashes do.
+// kelvane-monkey [--events N] [--seed S] [--hang-seconds T] [--generate D]
+// <reference folder>: the real main window on that folder (with --generate,
+// first a generated reference of D documents without PDFs written there),
+// the terms accepted and documents "opened" by a launcher that only counts
+// them, then N random events from seed S: keys and shortcuts, text typed,
+// clicks and double-clicks, wheel turns, context menus, resizes. Modal boxes
+// and file dialogs are answered so that nothing waits for a user. Exits 0
+// after the last event; 2 if the event loop stops answering for more than
+// T seconds (5: a hang), with the last event sent. A crash ends it as
+// crashes do.
 #include "app/MainWindow.h"
 #include "app/Session.h"
 #include "app/TermsDialog.h"
@@ -43,7 +43,7 @@ using namespace kelvane;
 
 namespace {
 
-constexpr qint64 kHangMs = 5000;
+qint64 hangMs = 5000; // --hang-seconds
 
 // Documents are counted, never handed to a viewer.
 class CountingLauncher : public DesktopLauncher {
@@ -272,7 +272,7 @@ private:
     QElapsedTimer m_clock;
 };
 
-// Ends the process when the event loop has not answered for kHangMs. A
+// Ends the process when the event loop has not answered for hangMs. A
 // thread of its own: the loop it watches is the one that may be stuck.
 void watch()
 {
@@ -280,7 +280,7 @@ void watch()
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             const qint64 beat = heartbeat;
-            if (beat != 0 && nowMs() - beat > kHangMs) {
+            if (beat != 0 && nowMs() - beat > hangMs) {
                 std::fprintf(stderr, "kelvane-monkey: HANG, no answer for %lld ms after: %s\n", nowMs() - beat,
                              lastEvent);
                 std::fflush(stderr);
@@ -308,6 +308,7 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addOption({u"events"_s, u"Number of events to send (default 1000)."_s, u"N"_s, u"1000"_s});
     parser.addOption({u"seed"_s, u"Seed of the random events (default 1)."_s, u"S"_s, u"1"_s});
+    parser.addOption({u"hang-seconds"_s, u"A loop silent for longer is a hang (default 5)."_s, u"T"_s, u"5"_s});
     parser.addOption({u"generate"_s, u"First write a generated reference of D documents into the folder."_s, u"D"_s});
     parser.addPositionalArgument(u"folder"_s, u"The reference folder (Referentiel.mdb and doc/)."_s);
     parser.process(app);
@@ -315,8 +316,11 @@ int main(int argc, char *argv[])
     bool seedOk = false;
     const int events = parser.value(u"events"_s).toInt(&eventsOk);
     const quint32 seed = parser.value(u"seed"_s).toUInt(&seedOk);
-    if (!eventsOk || !seedOk || events < 0 || parser.positionalArguments().size() != 1) {
-        std::fprintf(stderr, "usage: kelvane-monkey [--events N] [--seed S] <reference folder>\n");
+    hangMs = qint64(parser.value(u"hang-seconds"_s).toInt()) * 1000;
+    if (!eventsOk || !seedOk || events < 0 || hangMs <= 0 || parser.positionalArguments().size() != 1) {
+        std::fprintf(
+            stderr,
+            "usage: kelvane-monkey [--events N] [--seed S] [--hang-seconds T] [--generate D] <reference folder>\n");
         return 64;
     }
     if (parser.isSet(u"generate"_s)) {
