@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/LibraryWiring.h"
 
+#include "app/DocumentPreviewWindow.h"
 #include "app/MainWindow.h"
 #include "assistant/AssistantPage.h"
 #include "catalogues/CatalogueTreeModel.h"
@@ -8,6 +9,7 @@
 #include "data/DatabaseError.h"
 #include "data/DataModule.h"
 #include "data/DocumentOpener.h"
+#include "fulltext/PdfPreview.h"
 #include "fulltext/QuickSearchPage.h"
 #include "grid/DBPersoGrid.h"
 #include "library/ChangeWatch.h"
@@ -26,6 +28,8 @@
 #include "widgets/ShowDocument.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QShortcut>
@@ -39,6 +43,45 @@ namespace {
 
 const QString OpenFailure = u" accès réseau non autorisé ou fichier inexistant"_s;
 const QKeySequence myDocumentsKeys(Qt::CTRL | Qt::Key_4);
+
+// A document file as the recent list knows it, whichever way it was named:
+// "./doc/X.pdf" by the opener, an absolute path by the quick search.
+QString pathKey(const QString &path)
+{
+    return QDir::cleanPath(QDir::current().relativeFilePath(path));
+}
+
+// The same through the links on the way, for a preview named from a
+// folder that is the reference folder under another name.
+QString canonicalKey(const QString &path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QString folder = QDir::current().canonicalPath();
+    return file.isEmpty() || folder.isEmpty() ? QString() : QDir(folder).relativeFilePath(file);
+}
+
+// The space bar, without modifiers, on the watched widget triggers action.
+class SpaceKey : public QObject {
+public:
+    SpaceKey(QAction *action, QObject *parent) : QObject(parent), m_action(action) { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+                if (!key->isAutoRepeat())
+                    m_action->trigger();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAction *m_action;
+};
 
 QList<GridColumn> columns(const QList<std::pair<QString, int>> &fields)
 {
@@ -60,21 +103,24 @@ LibraryWiring::LibraryWiring(TArbre *window)
     window->PageControl1->addWidget(m_mine);
     window->PageControl1->addWidget(m_changes);
     m_mine->setColumns(columns({{u"Liste"_s, 60},
-                                {u"Réfdoc"_s, 110},
+                                {u"Réfdoc"_s, 150},
                                 {u"IntituléDoc"_s, 420},
                                 {u"État"_s, 120},
                                 {u"Date"_s, 120},
                                 {u"CodeDoc"_s, 80}}));
     m_changes->setColumns(columns({{u"Changement"_s, 100},
-                                   {u"Réfdoc"_s, 110},
+                                   {u"Réfdoc"_s, 150},
                                    {u"IntituléDoc"_s, 420},
                                    {u"AnnéeEdition"_s, 90},
                                    {u"CodeDoc"_s, 80}}));
     for (library::RowsPage *page : {m_mine, m_changes}) {
         page->setOpener(
             [this](const QString &link, const QString &) { showDocumentLink(link, m_window, OpenFailure); });
+        addPreviewCommand(page->grid());
         addCardCommand(page->grid());
     }
+    m_mine->greyRowsWhere(u"État"_s, library::withdrawnState());
+    m_changes->greyRowsWhere(u"Changement"_s, library::changeLabel(library::ChangeKind::Withdrawn));
 
     // Home page: under the three ways in.
     auto *home = qobject_cast<QVBoxLayout *>(window->Principale->layout());
@@ -99,14 +145,16 @@ LibraryWiring::LibraryWiring(TArbre *window)
     auto *keys = new QShortcut(myDocumentsKeys, window);
     connect(keys, &QShortcut::activated, this, &LibraryWiring::showMyDocuments);
 
-    // « Fiche du document » in every list and tree.
-    addCardCommand(window->searchPage()->PersoDBGrid2);
-    addCardCommand(window->assistantPage()->PersoDBGrid4);
+    // « Aperçu » and « Fiche du document » in every list and tree; the
+    // quick search has its own preview pane.
+    for (TPersoDBGrid *grid : {window->searchPage()->PersoDBGrid2, window->assistantPage()->PersoDBGrid4}) {
+        addPreviewCommand(grid);
+        addCardCommand(grid);
+    }
     addCardCommand(window->quickSearchPage()->grid());
-    for (QAbstractItemView *tree : {static_cast<QAbstractItemView *>(window->TreeViewNiveau),
-                                    static_cast<QAbstractItemView *>(window->TreeViewECRL),
-                                    static_cast<QAbstractItemView *>(window->TreeViewFiches)})
-        addCardCommand(tree);
+    for (CatalogueTreeView *tree : {window->TreeViewNiveau, window->TreeViewECRL, window->TreeViewFiches})
+        addDocumentCommands(tree);
+    watchPreview(window->quickSearchPage()->preview());
 
     connect(m_watch, &library::ChangeWatch::finished, this, &LibraryWiring::changesKnown);
 
@@ -150,7 +198,7 @@ void LibraryWiring::changesKnown(const library::ChangeReport &report, const libr
     m_byPath.reserve(documents.size());
     for (qsizetype i = 0; i < documents.size(); ++i) {
         if (!documents[i].link.isEmpty())
-            m_byPath.insert(documentPath(documents[i].link), i);
+            m_byPath.insert(pathKey(documentPath(documents[i].link)), i);
     }
     refreshMyDocuments();
     tell(report.notices);
@@ -175,7 +223,9 @@ void LibraryWiring::changesKnown(const library::ChangeReport &report, const libr
 
 void LibraryWiring::documentOpened(const QString &path)
 {
-    const auto found = m_byPath.constFind(path);
+    auto found = m_byPath.constFind(pathKey(path));
+    if (found == m_byPath.constEnd())
+        found = m_byPath.constFind(canonicalKey(path));
     if (!m_memory || found == m_byPath.constEnd())
         return;
     const library::DocumentState &d = m_documents[*found];
@@ -247,7 +297,8 @@ void LibraryWiring::showCard(const QString &code)
         tell(m_memory->takeNotices());
         refreshMyDocuments();
     };
-    auto *dialog = new library::DocumentCardDialog(card, open,
+    auto preview = [this](const library::DocumentCard &shown) { previewLink(shown.link); };
+    auto *dialog = new library::DocumentCardDialog(card, open, preview,
                                                    m_memory ? library::DocumentCardDialog::Action(favourite) : nullptr,
                                                    m_memory && m_memory->isFavourite(code), m_window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -276,15 +327,43 @@ void LibraryWiring::addCardCommand(TPersoDBGrid *grid)
     });
 }
 
-void LibraryWiring::addCardCommand(QAbstractItemView *tree)
+void LibraryWiring::addPreviewCommand(TPersoDBGrid *grid)
 {
+    auto *action = new QAction(u"Aperçu"_s, grid);
+    action->setShortcut(QKeySequence(Qt::Key_Space)); // shown in the menu; the key is caught below
+    action->setShortcutVisibleInContextMenu(true);
+    grid->contextMenu()->addAction(action);
+    connect(action, &QAction::triggered, this, [this, grid] {
+        const Dataset *rows = grid->dataSet();
+        if (!rows || !rows->isOpen() || rows->isEmpty() || rows->fieldIndex(u"LienDoc"_s) < 0)
+            return;
+        previewLink(rows->asString(u"LienDoc"_s));
+    });
+    // As in file managers: the space bar on the grid itself (not in its
+    // search box, where a space is typed), before the view's own use of it.
+    grid->installEventFilter(new SpaceKey(action, grid));
+}
+
+void LibraryWiring::addDocumentCommands(QAbstractItemView *tree)
+{
+    const auto linkAt = [](const QModelIndex &index) { return index.data(CatalogueTreeModel::LinkRole).toString(); };
+    if (auto *view = qobject_cast<CatalogueTreeView *>(tree)) {
+        connect(view, &CatalogueTreeView::spacePressed, this, [this, view, linkAt] {
+            const QString link = linkAt(view->currentIndex());
+            if (!link.isEmpty()) // a category has nothing to show
+                previewLink(link);
+        });
+    }
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint &pos) {
-        const QString link = tree->indexAt(pos).data(CatalogueTreeModel::LinkRole).toString();
+    connect(tree, &QWidget::customContextMenuRequested, this, [this, tree, linkAt](const QPoint &pos) {
+        const QString link = linkAt(tree->indexAt(pos));
         if (link.isEmpty() || !dmR)
             return; // a category, not a document
         auto *menu = new QMenu(tree);
         menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction *preview = menu->addAction(u"Aperçu"_s, this, [this, link] { previewLink(link); });
+        preview->setShortcut(QKeySequence(Qt::Key_Space));
+        preview->setShortcutVisibleInContextMenu(true);
         menu->addAction(u"Fiche du document"_s, this, [this, link] {
             try {
                 showCard(library::codeOfLink(dmR->ConnexionBD(), link));
@@ -294,6 +373,45 @@ void LibraryWiring::addCardCommand(QAbstractItemView *tree)
         });
         menu->popup(tree->viewport()->mapToGlobal(pos));
     });
+}
+
+void LibraryWiring::previewLink(const QString &link, const QString &query)
+{
+    if (link.isEmpty()) {
+        showMessage(m_window, u"Aucun fichier PDF n'est associé à ce document."_s);
+        return;
+    }
+    // The same check and the same words as an opening: the reader would
+    // refuse such a file too, but in its pane, less plainly.
+    const QString path = documentPath(link);
+    if (!insideDocumentFolder(path) || !QFileInfo(path).isFile()) {
+        showMessage(m_window, missingDocumentText(OpenFailure, path));
+        return;
+    }
+    DocumentPreviewWindow *window = DocumentPreviewWindow::open(path, m_window, query);
+    if (window != m_previewWindow) {
+        m_previewWindow = window;
+        watchPreview(window->preview());
+    }
+    // Asked for again: counted again once shown, even if it was the last.
+    m_previewed.remove(window->preview());
+}
+
+void LibraryWiring::watchPreview(PdfPreview *preview)
+{
+    connect(preview, &PdfPreview::shown, this, [this, preview] { previewShown(preview); });
+    connect(preview, &QObject::destroyed, this, [this, preview] { m_previewed.remove(preview); });
+}
+
+void LibraryWiring::previewShown(PdfPreview *preview)
+{
+    // Once per document, not per page drawn or turned; a refused file
+    // (its message shown instead) was not seen.
+    const QString file = preview->file();
+    if (file.isEmpty() || !preview->message().isEmpty() || m_previewed.value(preview) == file)
+        return;
+    m_previewed.insert(preview, file);
+    documentOpened(file);
 }
 
 } // namespace kelvane

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -15,6 +16,8 @@ class QLabel;
 namespace kelvane {
 
 class ClickLabel;
+class DocumentPreviewWindow;
+class PdfPreview;
 class TArbre;
 class TPersoDBGrid;
 
@@ -27,8 +30,9 @@ class SavedSearchBar;
 
 // The user's memory in the main window: the pages "Mes documents" (Ctrl+4)
 // and "Nouveautés de la base", their entries on the home page, the
-// document card behind « Fiche du document » in every list and tree, and
-// the recent list fed by every document opened.
+// document card behind « Fiche du document » in every list and tree,
+// « Aperçu » (and the space bar) where a list or tree has no preview pane,
+// and the recent list fed by every document opened or previewed.
 class LibraryWiring : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +48,9 @@ public:
     void showChanges();
     // The card of a document, from its CodeDoc.
     void showCard(const QString &code);
+    // The document of a link in the preview window, at page 1 or at the
+    // first match of query.
+    void previewLink(const QString &link, const QString &query = {});
 
     library::RowsPage *myDocumentsPage() const { return m_mine; }
     library::RowsPage *changesPage() const { return m_changes; }
@@ -51,9 +58,12 @@ public:
 
 private:
     void addCardCommand(TPersoDBGrid *grid);
-    void addCardCommand(QAbstractItemView *tree);
+    void addPreviewCommand(TPersoDBGrid *grid);
+    void addDocumentCommands(QAbstractItemView *tree);
     void changesKnown(const library::ChangeReport &report, const library::DocumentStates &documents);
     void documentOpened(const QString &path);
+    void watchPreview(PdfPreview *preview);
+    void previewShown(PdfPreview *preview);
     void refreshMyDocuments();
     void showPage(QWidget *page, const QString &caption);
     void tell(const QStringList &notices);
@@ -68,7 +78,9 @@ private:
     library::SavedSearchBar *m_searches = nullptr;
     std::unique_ptr<library::DocumentMemory> m_memory;
     library::DocumentStates m_documents;
-    QHash<QString, qsizetype> m_byPath; // documentPath(LienDoc) -> row of m_documents
+    QHash<QString, qsizetype> m_byPath;       // pathKey(documentPath(LienDoc)) -> row of m_documents
+    QHash<PdfPreview *, QString> m_previewed; // the document each preview last counted as recent
+    QPointer<DocumentPreviewWindow> m_previewWindow;
     bool m_started = false;
 };
 

@@ -37,6 +37,12 @@ void CatalogueTreeView::keyPressEvent(QKeyEvent *event)
         Q_EMIT enterPressed();
         return;
     }
+    // Not the view's own use of the key (a search by the letters typed).
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        Q_EMIT spacePressed();
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 

@@ -18,6 +18,9 @@ Q_SIGNALS:
     void dblClick();
     // Return or Enter, on the current node.
     void enterPressed();
+    // The space bar without modifiers, on the current node: its preview, as
+    // in file managers.
+    void spacePressed();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -31,8 +31,8 @@ QString lines(const QStringList &items)
 
 } // namespace
 
-DocumentCardDialog::DocumentCardDialog(const DocumentCard &card, Action open, Action addFavourite, bool isFavourite,
-                                       QWidget *parent)
+DocumentCardDialog::DocumentCardDialog(const DocumentCard &card, Action open, Action preview, Action addFavourite,
+                                       bool isFavourite, QWidget *parent)
     : QDialog(parent), m_card(card)
 {
     setObjectName(u"FicheDocument"_s);
@@ -54,6 +54,10 @@ DocumentCardDialog::DocumentCardDialog(const DocumentCard &card, Action open, Ac
     if (open && !card.link.isEmpty()) {
         m_open = buttons->addButton(u"Ouvrir"_s, QDialogButtonBox::ActionRole);
         connect(m_open, &QPushButton::clicked, this, [this, open] { open(m_card); });
+    }
+    if (preview && !card.link.isEmpty()) {
+        m_preview = buttons->addButton(u"Aperçu"_s, QDialogButtonBox::ActionRole);
+        connect(m_preview, &QPushButton::clicked, this, [this, preview] { preview(m_card); });
     }
     m_copy = buttons->addButton(u"Copier la référence"_s, QDialogButtonBox::ActionRole);
     connect(m_copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(referenceText(m_card)); });

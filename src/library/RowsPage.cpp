@@ -7,11 +7,39 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace kelvane::library {
+namespace {
+
+// The grid's own painting, with the text of some rows in grey.
+class GreyRows : public QStyledItemDelegate {
+public:
+    GreyRows(QAbstractItemDelegate *inner, const RowsPage *page)
+        : QStyledItemDelegate(inner), m_inner(inner), m_page(page)
+    {
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem greyed = option;
+        if (m_page->isGreyed(index.row()))
+            greyed.palette.setColor(QPalette::Text, QColor(128, 128, 128));
+        m_inner->paint(painter, greyed, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return m_inner->sizeHint(option, index);
+    }
+
+private:
+    QAbstractItemDelegate *m_inner;
+    const RowsPage *m_page;
+};
+
+} // namespace
 
 RowsPage::RowsPage(const QString &name, const QString &caption, QWidget *parent)
     : QWidget(parent), m_caption(new QLabel(caption, this)), m_notice(new QLabel(this)), m_grid(new TPersoDBGrid(this)),
@@ -73,6 +101,23 @@ void RowsPage::setRows(const QList<Snapshot::ColumnDecl> &columns, const QList<Q
     m_rows->close();
     m_rows->setRows(Snapshot::fromValues(columns, rows));
     m_rows->open();
+}
+
+void RowsPage::greyRowsWhere(const QString &field, const QString &value)
+{
+    if (m_greyField.isEmpty())
+        m_grid->setItemDelegate(new GreyRows(m_grid->itemDelegate(), this));
+    m_greyField = field;
+    m_greyValue = value;
+    m_grid->viewport()->update();
+}
+
+bool RowsPage::isGreyed(int row) const
+{
+    if (m_greyField.isEmpty() || !m_rows || !m_rows->isOpen() || row < 0 || row >= m_rows->recordCount())
+        return false;
+    const int field = m_rows->fieldIndex(m_greyField);
+    return field >= 0 && m_rows->plainStringAt(row, field) == m_greyValue;
 }
 
 void RowsPage::setNotice(const QString &text)

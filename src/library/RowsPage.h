@@ -38,6 +38,10 @@ public:
     void setRows(const QList<Snapshot::ColumnDecl> &columns, const QList<QVariantList> &rows);
     void setNotice(const QString &text);
     void setOpener(Opener opener) { m_open = std::move(opener); }
+    // Rows whose field holds value are drawn in grey (a document the
+    // reference no longer holds).
+    void greyRowsWhere(const QString &field, const QString &value);
+    bool isGreyed(int row) const;
 
     TPersoDBGrid *grid() const { return m_grid; }
     Dataset *dataset() const { return m_rows.get(); }
@@ -54,6 +58,8 @@ private:
     DataSource *m_source;
     std::unique_ptr<Dataset> m_rows;
     Opener m_open;
+    QString m_greyField;
+    QString m_greyValue;
 };
 
 } // namespace kelvane::library

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The card dialog's commands: what "Copier la référence" puts on the
-// clipboard, "Ouvrir" only for a document with a file, a favourite added
-// once.
+// clipboard, "Ouvrir" and "Aperçu" only for a document with a file, each
+// doing its own thing, a favourite added once.
 #include "library/DocumentCardDialog.h"
 
 #include <QApplication>
@@ -41,13 +41,18 @@ void TestLibraryUi::cardCommands()
     card.year = u"2012"_s;
     card.link = link;
     card.fields = {{u"Intitulé"_s, u"<b>Voiles</b>"_s}};
-    QStringList opened, added;
+    QStringList opened, previewed, added;
     DocumentCardDialog dialog(
-        card, [&](const DocumentCard &c) { opened << c.link; }, [&](const DocumentCard &c) { added << c.code; },
-        favourite);
+        card, [&](const DocumentCard &c) { opened << c.link; }, [&](const DocumentCard &c) { previewed << c.link; },
+        [&](const DocumentCard &c) { added << c.code; }, favourite);
     QCOMPARE(dialog.openButton() != nullptr, !link.isEmpty());
+    QCOMPARE(dialog.previewButton() != nullptr, !link.isEmpty());
     if (dialog.openButton()) {
         dialog.openButton()->click();
+        QCOMPARE(opened, QStringList{link});
+        QVERIFY(previewed.isEmpty());
+        dialog.previewButton()->click();
+        QCOMPARE(previewed, QStringList{link});
         QCOMPARE(opened, QStringList{link});
     }
     dialog.copyButton()->click();

@@ -6,6 +6,11 @@
 // kelvane-screenshot screen <home|catalogues|assistant|search|terms> <out.png>:
 // the whole screen with the window at that page, or with the terms dialog,
 // to see the window on screens of every size.
+// kelvane-screenshot screen <mydocuments|changes|preview> <out.png>: the same
+// for « Mes documents », « Nouveautés » and the preview window, with the
+// user's files made up beforehand in a temporary XDG_DATA_HOME (a few
+// documents opened, one since withdrawn from the reference).
+#include "app/LibraryWiring.h"
 #include "app/MainWindow.h"
 #include "app/Session.h"
 #include "app/TermsDialog.h"
@@ -14,11 +19,15 @@
 #include "fulltext/QuickSearchBox.h"
 #include "fulltext/QuickSearchPage.h"
 #include "grid/DBPersoGrid.h"
+#include "library/ChangeHistory.h"
+#include "library/DocumentMemory.h"
+#include "library/LibraryPaths.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -59,12 +68,42 @@ void saveScreen(const QString &out)
     QCoreApplication::exit(saved ? 0 : 1);
 }
 
+// The user's files of the sample reference as after a few weeks: three
+// documents opened, one of them since withdrawn, and an earlier version of
+// the reference that still had it.
+void makeUpLibrary()
+{
+    const QString store = library::referenceStore(QDir::currentPath());
+    library::DocumentMemory memory(store);
+    memory.load();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    memory.noteOpened(
+        {u"DTU-OLD"_s, u"DTU 13.3 (1995)"_s, u"Dallages — conception, calcul et exécution"_s, now.addDays(-20)});
+    memory.noteOpened({u"DOC0002"_s, {}, {}, now.addDays(-3)});
+    memory.noteOpened({u"DOC0001"_s, {}, {}, now.addSecs(-3600)});
+    memory.addFavourite({u"DOC0002"_s, {}, {}, now.addDays(-2)});
+    library::recordOpening(store,
+                           {{u"DTU-OLD"_s,
+                             u"DTU 13.3 (1995)"_s,
+                             u"Dallages — conception, calcul et exécution"_s,
+                             u"1995"_s,
+                             {},
+                             u"DTU-13-3"_s,
+                             {}}});
+}
+
 int screenOf(const QString &page, const QString &out)
 {
-    const QStringList pages{u"home"_s, u"catalogues"_s, u"assistant"_s, u"search"_s};
+    const QStringList pages{u"home"_s,        u"catalogues"_s, u"assistant"_s, u"search"_s,
+                            u"mydocuments"_s, u"changes"_s,    u"preview"_s};
     if (!pages.contains(page) && page != u"terms"_s) {
         std::fprintf(stderr, "unknown page %s\n", qPrintable(page));
         return 2;
+    }
+    QTemporaryDir data;
+    if (page == u"mydocuments"_s || page == u"changes"_s || page == u"preview"_s) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        makeUpLibrary();
     }
     Session session;
     session.createDataModule();
@@ -80,8 +119,15 @@ int screenOf(const QString &page, const QString &out)
                 Arbre->Label3Click(nullptr);
             else if (page == u"search"_s)
                 Arbre->Label2Click(nullptr);
+            else if (page == u"mydocuments"_s)
+                Arbre->library()->showMyDocuments();
+            else if (page == u"changes"_s)
+                Arbre->library()->showChanges();
+            else if (page == u"preview"_s)
+                Arbre->library()->previewLink(u"LOI-90-29"_s);
         });
-        QTimer::singleShot(1500, qApp, [out] { saveScreen(out); });
+        // Time for the library's comparison and the preview's first page.
+        QTimer::singleShot(page == u"preview"_s ? 4000 : 2500, qApp, [out] { saveScreen(out); });
     });
     session.showMainWindow();
     return QApplication::exec();
@@ -96,8 +142,10 @@ int main(int argc, char *argv[])
     if (arguments.size() == 4 && arguments.at(1) == u"screen"_s)
         return screenOf(arguments.at(2), arguments.at(3));
     if (arguments.size() != 4 || arguments.at(1) != u"quicksearch"_s) {
-        std::fprintf(stderr, "usage: kelvane-screenshot quicksearch <query> <out.png>\n"
-                             "       kelvane-screenshot screen <home|catalogues|assistant|search|terms> <out.png>\n");
+        std::fprintf(stderr,
+                     "usage: kelvane-screenshot quicksearch <query> <out.png>\n"
+                     "       kelvane-screenshot screen "
+                     "<home|catalogues|assistant|search|terms|mydocuments|changes|preview> <out.png>\n");
         return 2;
     }
     const QString query = arguments.at(2);
@@ -109,14 +157,12 @@ int main(int argc, char *argv[])
         Splashs->CheckBox1->setChecked(true);
         Splashs->BitBtn1->click();
     });
-    QObject::connect(Arbre->quickSearchPage(), &QuickSearchPage::indexProgress, Arbre,
-                     [query, out](int, int total) {
-                         if (total != 0)
-                             return;
-                         QTest::keyClicks(Arbre->EditRechercheRapide, query);
-                         QTimer::singleShot(2 * QuickSearchBox::kPauseMs, qApp,
-                                            [out] { clickFirstTextResult(out); });
-                     });
+    QObject::connect(Arbre->quickSearchPage(), &QuickSearchPage::indexProgress, Arbre, [query, out](int, int total) {
+        if (total != 0)
+            return;
+        QTest::keyClicks(Arbre->EditRechercheRapide, query);
+        QTimer::singleShot(2 * QuickSearchBox::kPauseMs, qApp, [out] { clickFirstTextResult(out); });
+    });
     session.showMainWindow();
     return app.exec();
 }
