@@ -64,8 +64,8 @@ QByteArray contents(const QString &path)
 }
 
 // runProcess() with standard input read from a file.
-Measure runWithInput(const QStringList &command, const QString &folder, const QString &input,
-                     const QString &cacheHome)
+Measure runWithInput(const QStringList &command, const QString &folder, const QString &input, const QString &cacheHome,
+                     const QString &output = u"/dev/null"_s)
 {
     const int in = ::open(QFile::encodeName(input).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -73,7 +73,7 @@ Measure runWithInput(const QStringList &command, const QString &folder, const QS
     const int saved = ::dup(STDIN_FILENO);
     ::dup2(in, STDIN_FILENO);
     ::close(in);
-    const Measure m = runProcess(command, folder, u"/dev/null"_s, cacheHome);
+    const Measure m = runProcess(command, folder, output, cacheHome);
     ::dup2(saved, STDIN_FILENO);
     ::close(saved);
     return m;
@@ -98,8 +98,7 @@ bool benchExport(const QString &folder, const QString &work, const QString &file
                 ok = ok && m.ok;
                 reference.add(m);
             } else {
-                const Measure m
-                    = runWithInput({query, u"search"_s, u"-o"_s, queryOut}, folder, criteria, warmCache);
+                const Measure m = runWithInput({query, u"search"_s, u"-o"_s, queryOut}, folder, criteria, warmCache);
                 ok = ok && m.ok;
                 search.add(m);
             }
@@ -115,7 +114,6 @@ bool benchExport(const QString &folder, const QString &work, const QString &file
     std::fflush(stdout);
     return ok;
 }
-
 
 // The command run on core 0 alone.
 QStringList pinned(const QString &taskset, QStringList command)
@@ -154,8 +152,8 @@ bool benchPinned(const QString &folder, const QString &work, const QString &file
                 QFile::remove(exportOut);
                 Measure total;
                 const double startedAt = now();
-                for (const QString &table : {u"RNatureDoc"_s, u"RTypeDoc"_s, u"RTypeDocDétail"_s, u"RNomChamps"_s,
-                                             u"RTableprincip"_s}) {
+                for (const QString &table :
+                     {u"RNatureDoc"_s, u"RTypeDoc"_s, u"RTypeDocDétail"_s, u"RNomChamps"_s, u"RTableprincip"_s}) {
                     const Measure m = runProcess(pinned(taskset, {mdbExport, file, table}), folder, exportOut, work);
                     total.cpuMs += m.cpuMs;
                     total.peakKb = std::max(total.peakKb, m.peakKb);
@@ -211,7 +209,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // The SQLite copy of the file: mdb-schema's tables, mdb-export's rows as
-// INSERT statements (dates as the copy stores them), in one transaction.
+// INSERT statements, in one transaction.
 QString makeSqliteCopy(const QString &folder, const QString &work, const QString &file, const QString &sqlite3)
 {
     const QString script = work + u"/copy.sql"_s;
@@ -227,8 +225,8 @@ QString makeSqliteCopy(const QString &folder, const QString &work, const QString
     }
     for (const QString &table :
          {u"RNatureDoc"_s, u"RTypeDoc"_s, u"RTypeDocDétail"_s, u"RNomChamps"_s, u"RTableprincip"_s}) {
-        if (!runProcess({findMdbExport(), u"-I"_s, u"sqlite"_s, u"-D"_s, u"%Y-%m-%dT%H:%M:%S"_s, u"-b"_s,
-                         u"strip"_s, file, table},
+        if (!runProcess({findMdbExport(), u"-I"_s, u"sqlite"_s, u"-D"_s, u"%Y-%m-%dT%H:%M:%S"_s, u"-b"_s, u"strip"_s,
+                         file, table},
                         folder, script, work)
                  .ok)
             return {};
@@ -277,12 +275,26 @@ bool benchSearches(const QString &folder, const QString &work, const QString &fi
         qsizetype lines = 0;
     };
     std::vector<Case> cases;
-    cases.push_back({"sqlite3, title criterion", [&] { return runWithInput({sqlite3, u"-csv"_s, copy}, work, titleSql, work); }, {}});
+    cases.push_back({"sqlite3, title criterion",
+                     [&] {
+                         return runWithInput({sqlite3, u"-csv"_s, copy}, work, titleSql, work, out);
+                     },
+                     {}});
     cases.push_back({"kelvane-query search, title criterion",
-                     [&] { return runWithInput({query, u"search"_s}, folder, criteria, warmCache); }, {}});
-    cases.push_back({"sqlite3, rubric PrNBeton", [&] { return runWithInput({sqlite3, u"-csv"_s, copy}, work, rubricSql, work); }, {}});
+                     [&] {
+                         return runWithInput({query, u"search"_s}, folder, criteria, warmCache, out);
+                     },
+                     {}});
+    cases.push_back({"sqlite3, rubric PrNBeton",
+                     [&] {
+                         return runWithInput({sqlite3, u"-csv"_s, copy}, work, rubricSql, work, out);
+                     },
+                     {}});
     cases.push_back({"kelvane-query rubric PrNBeton",
-                     [&] { return runProcess({query, u"rubric"_s, u"PrNBeton"_s}, folder, out, warmCache); }, {}});
+                     [&] {
+                         return runProcess({query, u"rubric"_s, u"PrNBeton"_s}, folder, out, warmCache);
+                     },
+                     {}});
     bool ok = true;
     for (int run = 0; run < runs; ++run) {
         for (std::size_t step = 0; step < cases.size(); ++step) {
@@ -301,9 +313,10 @@ bool benchSearches(const QString &folder, const QString &work, const QString &fi
         const Series &reference = cases[i - i % 2].series;
         printCpuLine(Width, cases[i].what, cases[i].series, median(reference.cpuMs), median(reference.ms));
     }
-    std::printf("lines written: %lld and %lld (title), %lld and %lld (rubric)%s\n", static_cast<long long>(cases[0].lines),
-                static_cast<long long>(cases[1].lines), static_cast<long long>(cases[2].lines),
-                static_cast<long long>(cases[3].lines), ok ? "" : ", a process FAILED");
+    std::printf("lines written: %lld and %lld (title), %lld and %lld (rubric)%s\n",
+                static_cast<long long>(cases[0].lines), static_cast<long long>(cases[1].lines),
+                static_cast<long long>(cases[2].lines), static_cast<long long>(cases[3].lines),
+                ok ? "" : ", a process FAILED");
     std::fflush(stdout);
     return ok;
 }

@@ -109,7 +109,8 @@ SqliteStatement TableFill::prepare(sqlite3 *db, QByteArrayView sql)
                 continue;
             read = true;
             for (std::size_t c = 0; c < columns.size(); ++c)
-                wanted[c] = wanted[c] || sameIdentifier(QString::fromUtf8(r.column), QString::fromUtf8(columns[c].name));
+                wanted[c] = wanted[c]
+                    || sameIdentifier(QString::fromUtf8(r.column), QString::fromUtf8(columns[c].name));
         }
         const bool held = !table->filled.empty();
         bool missing = false;
@@ -146,8 +147,8 @@ void TableFill::fill(sqlite3 *db, Pending &table, const std::vector<bool> &colum
     const auto failed = [&] {
         const QString detail = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return DatabaseError(u"La table « %1 » n'a pas pu être chargée en mémoire (%2)."_s.arg(
-            QString::fromUtf8(table.name), detail));
+        return DatabaseError(
+            u"La table « %1 » n'a pas pu être chargée en mémoire (%2)."_s.arg(QString::fromUtf8(table.name), detail));
     };
     const auto &all = table.rows->columns;
     const auto taken = [&](std::size_t c) { return columns.empty() || columns[c]; };

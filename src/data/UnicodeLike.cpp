@@ -115,7 +115,7 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 // folds it alone. Within them a text folds character by character:
 // decomposition only adds marks, which folding drops, or spells a sign out
 // (dots, spaces, primes), and case folding looks at no neighbour.
-constexpr char32_t LatinEnd = 0x250;                            // Latin-1, Latin Extended-A and -B
+constexpr char32_t LatinEnd = 0x250;                                   // Latin-1, Latin Extended-A and -B
 constexpr char32_t PunctuationStart = 0x2000, PunctuationEnd = 0x20D0; // dashes, quotes, spaces, currencies
 struct FoldTable {
     std::array<std::string, LatinEnd> latin;
@@ -155,8 +155,7 @@ bool foldFromTable(const unsigned char *utf8, int bytes, std::string &out)
             out += table.latin[code];
             i += 2;
         } else if (c == 0xE2 && continues(i + 1) && continues(i + 2)) {
-            const char32_t code
-                = 0x2000 | (char32_t(utf8[i + 1] & 0x3F) << 6) | char32_t(utf8[i + 2] & 0x3F);
+            const char32_t code = 0x2000 | (char32_t(utf8[i + 1] & 0x3F) << 6) | char32_t(utf8[i + 2] & 0x3F);
             if (code < PunctuationStart || code >= PunctuationEnd)
                 return false;
             out += table.punctuation[code - PunctuationStart];

@@ -122,7 +122,7 @@ void TestFolding::sqlFoldAgreesWithFolding_data()
     QTest::newRow("truncated three-byte sequence") << QByteArray("\xc3\xa9\xe2\x80");
     QTest::newRow("French title") << u"Mise en œuvre des bétons à hautes performances — Ç'EST ÇA"_s.toUtf8();
     QTest::newRow("compatibility signs") << u"½ µm² ª º ¨ ´ ¸ ŉ ǅ ǈ ǋ Ǳ ſ ĳ Ŀ"_s.toUtf8();
-    QTest::newRow("C1 controls and no-break space") << QByteArray("a\xc2\x80\xc2\x9f\xc2\xa0" "b");
+    QTest::newRow("C1 controls and no-break space") << QByteArray("a\xc2\x80\xc2\x9f\xc2\xa0\x62");
     QTest::newRow("mark written apart") << u"Be\u0301ton e\u0327\u0301"_s.toUtf8();
     QTest::newRow("Greek and ligature after Latin") << u"Éléments ΣΊΣΥΦΟΣ ﬁn"_s.toUtf8();
     QTest::newRow("full-width after accents") << u"été ＮＦ"_s.toUtf8();
