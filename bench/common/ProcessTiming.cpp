@@ -68,6 +68,8 @@ Measure finish(pid_t pid, double startedAt)
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     m.ms = now() - startedAt;
+    m.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     m.peakKb = usage.ru_maxrss;
     m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return m;
@@ -90,17 +92,23 @@ double median(std::vector<double> values)
 void Series::add(const Measure &m)
 {
     ms.push_back(m.ms);
+    cpuMs.push_back(m.cpuMs);
     peakKb = std::max(peakKb, m.peakKb);
 }
 
-QString findMdbExport()
+QString findTool(const QString &name)
 {
     for (const QString &dir : QString::fromLocal8Bit(qgetenv("PATH")).split(u':')) {
-        const QString path = dir + u"/mdb-export"_s;
+        const QString path = dir + u'/' + name;
         if (QFileInfo(path).isExecutable())
             return path;
     }
     return {};
+}
+
+QString findMdbExport()
+{
+    return findTool(u"mdb-export"_s);
 }
 
 Measure exportFiveTables(const QString &mdbExport, const QString &file, const QString &output)
@@ -112,6 +120,7 @@ Measure exportFiveTables(const QString &mdbExport, const QString &file, const QS
     for (const QString &table : fixtures::tableNames()) {
         const Measure m = runProcess({mdbExport, file, table}, folder, output, folder);
         total.peakKb = std::max(total.peakKb, m.peakKb);
+        total.cpuMs += m.cpuMs;
         total.ok = total.ok && m.ok;
     }
     total.ms = now() - startedAt;

@@ -14,6 +14,7 @@ namespace kelvane::bench {
 
 struct Measure {
     double ms = 0;
+    double cpuMs = 0; // user and system time, the children it waited for included
     long peakKb = 0;
     bool ok = true;
 };
@@ -36,12 +37,15 @@ double median(std::vector<double> values);
 
 struct Series {
     std::vector<double> ms;
+    std::vector<double> cpuMs;
     long peakKb = 0;
     void add(const Measure &m);
 };
 
 // The reference tool: mdb-export from PATH (empty when not installed).
 QString findMdbExport();
+// Any program from PATH (empty when not installed).
+QString findTool(const QString &name);
 // mdb-export of the five tables of the file, one process after the other,
 // timed as one.
 Measure exportFiveTables(const QString &mdbExport, const QString &file, const QString &output);

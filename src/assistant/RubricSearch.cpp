@@ -38,14 +38,7 @@ QString RubricSearch::countSql(const QString &rubric) const
 
 void RubricSearch::run(Dataset &results, Dataset &count, const QString &rubric) const
 {
-    results.close();
-    selectDocuments(results, filter(rubric), {});
-    results.open();
-
-    count.close();
-    count.setSql(countSql(rubric));
-    count.setParameters({});
-    count.open();
+    openDocumentResults(results, count, filter(rubric), {});
 }
 
 } // namespace kelvane::assistant

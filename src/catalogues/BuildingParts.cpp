@@ -62,18 +62,45 @@ const std::vector<BuildingPart> &buildingParts()
     return parts;
 }
 
+void PartFlags::read(const Dataset &dataset)
+{
+    const std::vector<BuildingPart> &parts = buildingParts();
+    Q_ASSERT(parts.size() <= 64); // one bit per part
+    DatasetRows rows = dataset.rows();
+    std::vector<int> columns;
+    for (const BuildingPart &part : parts)
+        columns.push_back(rows.field(dataset.requireField(part.flag)).column);
+    if (m_masks.size() == std::size_t(rows.snapshot().rowCount()) && &m_rows.snapshot() == &rows.snapshot()
+        && m_columns == columns)
+        return;
+    const Snapshot &snapshot = rows.snapshot();
+    std::vector<std::uint64_t> masks(std::size_t(snapshot.rowCount()), 0);
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+        const int column = columns[part];
+        const bool bits = snapshot.kind(column) == FieldKind::Boolean;
+        for (int row = 0; row < snapshot.rowCount(); ++row) {
+            // As Dataset::asBoolean() reads a flag: null is not set.
+            const bool set = bits ? !snapshot.isNull(row, column) && snapshot.boolean(row, column)
+                                  : snapshot.value(row, column).toBool();
+            masks[std::size_t(row)] |= std::uint64_t(set) << part;
+        }
+    }
+    m_rows = std::move(rows);
+    m_columns = std::move(columns);
+    m_masks = std::move(masks);
+}
+
 namespace {
 
 // One run of InsertNiveau over one tree.
 class Placement {
 public:
-    Placement(std::vector<TreeNode> &remembered, Dataset &dataset, TreeNode runParent, TreeSink &tree,
-              ShownDocuments &shown)
-        : m_remembered(remembered), m_dataset(dataset), m_runParent(runParent), m_tree(tree), m_shown(shown),
-          m_parts(buildingParts()), m_nodes(dataset)
+    Placement(std::vector<TreeNode> &remembered, Dataset &dataset, const PartFlags &flags, TreeNode runParent,
+              TreeSink &tree, ShownDocuments &shown)
+        : m_remembered(remembered), m_dataset(dataset), m_flags(flags), m_runParent(runParent), m_tree(tree),
+          m_shown(shown), m_parts(buildingParts()), m_nodes(dataset)
     {
         for (std::size_t i = 0; i < m_parts.size(); ++i) {
-            m_flagField.push_back(dataset.requireField(m_parts[i].flag));
             if (m_parts[i].parent >= 0)
                 m_children[std::size_t(m_parts[i].parent)].push_back(int(i));
             else
@@ -83,6 +110,7 @@ public:
 
     void placeCurrentRecord()
     {
+        m_row = m_dataset.sourceRow();
         if (!placeUnder(m_topLevel))
             appendDocument(m_runParent);
     }
@@ -92,7 +120,7 @@ private:
     // document; every later node of it takes them from that first node.
     void appendDocument(TreeNode parent) { m_nodes.append(m_tree, parent, m_shown); }
 
-    bool isSet(int part) const { return m_dataset.asBoolean(m_flagField[std::size_t(part)]); }
+    bool isSet(int part) const { return m_flags.isSet(m_row, part); }
 
     TreeNode nodeOf(int part)
     {
@@ -124,11 +152,12 @@ private:
 
     std::vector<TreeNode> &m_remembered; // by part, the builder's
     Dataset &m_dataset;
+    const PartFlags &m_flags;
+    int m_row = 0; // of the current record, in the rows the flags were read from
     TreeNode m_runParent;
     TreeSink &m_tree;
     ShownDocuments &m_shown;
     const std::vector<BuildingPart> &m_parts;
-    std::vector<int> m_flagField;
     std::vector<int> m_topLevel;
     std::vector<std::vector<int>> m_children = std::vector<std::vector<int>>(buildingParts().size());
     DocumentNodes m_nodes;
@@ -153,7 +182,8 @@ void CatalogueBuilder::insertNiveau(Dataset *dataset, TreeNode MyTreeNode3, Tree
     reinitialisationNode();
     if (dataset->eof())
         return;
-    Placement placement(m_nodes, *dataset, MyTreeNode3, *TreeViewModel, shown);
+    m_partFlags.read(*dataset);
+    Placement placement(m_nodes, *dataset, m_partFlags, MyTreeNode3, *TreeViewModel, shown);
     while (!dataset->eof()) {
         placement.placeCurrentRecord();
         dataset->next();

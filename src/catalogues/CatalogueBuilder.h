@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "catalogues/BuildingParts.h"
 #include "data/TreeNode.h"
 
 #include <QByteArray>
@@ -80,6 +81,7 @@ private:
     CatalogueTreeModel *m_treePhasage;
     CatalogueTreeModel *m_treeFiches;
     std::vector<TreeNode> m_nodes;                 // by building part, for one run of InsertNiveau
+    PartFlags m_partFlags;                         // of the document rows the lists show
     std::array<QList<QByteArray>, 3> m_builtTrees; // as built on this start, for the start-up cache
 };
 

@@ -154,9 +154,10 @@ void Connection::readAhead(const QString &sql, RowsWork work) const
     m_readAhead.emplace(key, std::async(std::launch::async, std::move(work)));
 }
 
-void Connection::keepRows(const QString &sql, std::shared_ptr<const Snapshot> rows) const
+void Connection::keepRows(const QString &sql, std::shared_ptr<const Snapshot> rows,
+                          const QVariantList &parameters) const
 {
-    m_keptRows.insert_or_assign(runKey(sql, {}), std::move(rows));
+    m_keptRows.insert_or_assign(runKey(sql, parameters), std::move(rows));
 }
 
 QList<QByteArray> Connection::lookupIndexes(sqlite3 *db)

@@ -72,8 +72,10 @@ public:
     using RowsWork = std::function<std::shared_ptr<const Snapshot>()>;
     void readAhead(const QString &sql, RowsWork work) const;
     // Rows of a query worked out by the caller from rows already read: the
-    // next run() of that query takes them instead of running it.
-    void keepRows(const QString &sql, std::shared_ptr<const Snapshot> rows) const;
+    // next run() of that query (with those parameters) takes them instead
+    // of running it.
+    void keepRows(const QString &sql, std::shared_ptr<const Snapshot> rows,
+                  const QVariantList &parameters = {}) const;
 
     // The start-up cache this start reads from (null when the file was read).
     const std::shared_ptr<const StartupCache> &startupCache() const { return m_cache; }

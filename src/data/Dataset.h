@@ -74,6 +74,7 @@ public:
     // missing table or column fails as opening would, at no cost in rows.
     void checkSql() const;
     bool isOpen() const { return m_snapshot != nullptr; }
+    const Connection &connection() const { return m_connection; }
 
     // Cursor.
     bool eof() const { return m_eof; }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/DocumentJoinRows.h"
 
+#include "data/DatabaseError.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kelvane::DocumentJoinRows {
@@ -21,6 +23,23 @@ std::shared_ptr<const Snapshot> count(const Snapshot &projection)
     qint64 counted = 0;
     for (int row = 0; row < projection.rowCount(); ++row)
         counted += projection.isNull(row, 0) ? 0 : 1;
+    return Snapshot::fromIntegers(u"nombreEnr"_s, {counted});
+}
+
+std::shared_ptr<const Snapshot> count(const DatasetRows &results)
+{
+    // count(CodeDoc): the rows whose document has a code.
+    int code = -1;
+    for (int f = 0; f < results.fieldCount() && code < 0; ++f) {
+        if (results.field(f).name == u"CodeDoc"_s)
+            code = results.field(f).column;
+    }
+    if (code < 0)
+        throw DatabaseError(u"La liste des résultats n'a pas de champ « CodeDoc »."_s);
+    const Snapshot &rows = results.snapshot();
+    qint64 counted = 0;
+    for (int row = 0; row < results.rowCount(); ++row)
+        counted += rows.isNull(results.snapshotRow(row), code) ? 0 : 1;
     return Snapshot::fromIntegers(u"nombreEnr"_s, {counted});
 }
 

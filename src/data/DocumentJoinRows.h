@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "data/DatasetRows.h"
 #include "data/Snapshot.h"
 
 #include <memory>
@@ -14,5 +15,9 @@ namespace kelvane::DocumentJoinRows {
 std::shared_ptr<const Snapshot> inFileOrder(const Snapshot &projection);
 // What DocumentSql::countQuery() gives with no filter.
 std::shared_ptr<const Snapshot> count(const Snapshot &projection);
+// What DocumentSql::countQuery() gives with the filter of a result list
+// (see selectDocuments()) whose rows are these: one row per row of the
+// filtered join, the same join rows the count counts.
+std::shared_ptr<const Snapshot> count(const DatasetRows &results);
 
 } // namespace kelvane::DocumentJoinRows

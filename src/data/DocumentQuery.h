@@ -24,4 +24,12 @@ void selectDocuments(Dataset &results, const QString &filter, const QVariantList
 // The query that chooses and orders the documents of such a list.
 QString documentSelection(const QString &filter, DocumentOrder order);
 
+// selectDocuments() with the fixed order, then opens results and gives the
+// closed count dataset the matching count query (DocumentSql::countQuery)
+// and opens it. The count is taken from the results' rows, which are the
+// filter's rows of the same join, instead of a second pass of the filter:
+// the query is still compiled, so a table or column it lacks fails as a
+// run would. Throws DatabaseError; the dataset that failed is left closed.
+void openDocumentResults(Dataset &results, Dataset &count, const QString &filter, const QVariantList &parameters);
+
 } // namespace kelvane

@@ -15,7 +15,10 @@ namespace kelvane {
 // The copy's tables arrive empty (from the reader and from the start-up
 // cache alike); their rows are in the columns, and go into a table the
 // first time a statement reads it. A start that never queries the
-// documents table never pays for copying it.
+// documents table never pays for copying it. The first statement that
+// reads a table fills only the columns it reads (the others hold null):
+// a search tests a few of the documents' many columns. A later statement
+// that reads another column of it has the table filled again, whole.
 class TableFill {
 public:
     // Nothing when the copy and the columns do not match: every table of
@@ -38,8 +41,11 @@ private:
     struct Pending {
         QByteArray name; // as the copy spells it
         const TableColumns::Table *rows = nullptr;
+        std::vector<bool> filled; // by column, once the table holds rows; empty before
     };
-    void fill(sqlite3 *db, const Pending &table);
+    // Fills the table with the rows of the columns marked (all when empty),
+    // null in the others, after removing the rows of an earlier fill.
+    void fill(sqlite3 *db, Pending &table, const std::vector<bool> &columns);
 
     std::vector<Pending> m_pending;
 };

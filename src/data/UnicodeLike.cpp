@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <string>
 
 namespace kelvane {
@@ -110,6 +111,62 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     sqlite3_result_int(context, matchFolded(pattern->text, text, escape));
 }
 
+// The folding of each code point of the ranges below, as foldForMatching()
+// folds it alone. Within them a text folds character by character:
+// decomposition only adds marks, which folding drops, or spells a sign out
+// (dots, spaces, primes), and case folding looks at no neighbour.
+constexpr char32_t LatinEnd = 0x250;                                   // Latin-1, Latin Extended-A and -B
+constexpr char32_t PunctuationStart = 0x2000, PunctuationEnd = 0x20D0; // dashes, quotes, spaces, currencies
+struct FoldTable {
+    std::array<std::string, LatinEnd> latin;
+    std::array<std::string, PunctuationEnd - PunctuationStart> punctuation;
+    FoldTable()
+    {
+        for (char32_t c = 0; c < LatinEnd; ++c)
+            latin[c] = foldedAlone(c);
+        for (char32_t c = PunctuationStart; c < PunctuationEnd; ++c)
+            punctuation[c - PunctuationStart] = foldedAlone(c);
+    }
+    static std::string foldedAlone(char32_t c)
+    {
+        const QByteArray utf8 = foldForMatching(QString(QChar(char16_t(c)))).toUtf8();
+        return std::string(utf8.constData(), std::size_t(utf8.size()));
+    }
+};
+
+// Folds UTF-8 made of code points of those ranges only, straight from the
+// bytes; false (out left unspecified) for anything else, which the general
+// folding takes: other scripts, marks written apart, invalid bytes.
+bool foldFromTable(const unsigned char *utf8, int bytes, std::string &out)
+{
+    static const FoldTable table;
+    out.clear();
+    out.reserve(std::size_t(bytes));
+    for (int i = 0; i < bytes;) {
+        const unsigned char c = utf8[i];
+        const auto continues = [&](int at) { return at < bytes && (utf8[at] & 0xC0) == 0x80; };
+        if (c < 0x80) {
+            out += table.latin[c];
+            ++i;
+        } else if (c >= 0xC2 && c <= 0xDF && continues(i + 1)) {
+            const char32_t code = (char32_t(c & 0x1F) << 6) | char32_t(utf8[i + 1] & 0x3F);
+            if (code >= LatinEnd)
+                return false;
+            out += table.latin[code];
+            i += 2;
+        } else if (c == 0xE2 && continues(i + 1) && continues(i + 2)) {
+            const char32_t code = 0x2000 | (char32_t(utf8[i + 1] & 0x3F) << 6) | char32_t(utf8[i + 2] & 0x3F);
+            if (code < PunctuationStart || code >= PunctuationEnd)
+                return false;
+            out += table.punctuation[code - PunctuationStart];
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -128,6 +185,13 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
     for (int i = 0; i < bytes; ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (c >= 0x80) {
+            // French text: accented Latin letters and typographic signs, folded
+            // from the bytes.
+            thread_local std::string latin;
+            if (foldFromTable(reinterpret_cast<const unsigned char *>(utf8), bytes, latin)) {
+                sqlite3_result_text(context, latin.data(), int(latin.size()), SQLITE_TRANSIENT);
+                return;
+            }
             const QByteArray folded = foldForMatching(QString::fromUtf8(utf8, bytes)).toUtf8();
             sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
             return;

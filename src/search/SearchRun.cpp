@@ -15,14 +15,7 @@ void resetResults(Dataset &results)
 
 void openResults(Dataset &results, Dataset &count, const SearchFilter &filter)
 {
-    results.close();
-    selectDocuments(results, filter.where, filter.parameters);
-    results.open();
-
-    count.close();
-    count.setSql(DocumentSql::countQuery(filter.where));
-    count.setParameters(filter.parameters);
-    count.open();
+    openDocumentResults(results, count, filter.where, filter.parameters);
 }
 
 } // namespace kelvane::search

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 using namespace kelvane;
 using testing::document;
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void afterScrollFiresOnOpenWithRows();
     void unicodeLike_data();
     void unicodeLike();
+    void tablesFilledAsStatementsReadThem_data();
+    void tablesFilledAsStatementsReadThem();
 };
 
 void TestDataset::documentJoinKeepsUnmatchedDocuments()
@@ -333,6 +337,87 @@ void TestDataset::unicodeLike()
     QFETCH(QString, text);
     QFETCH(bool, matches);
     QCOMPARE(likeMatches(pattern, text), matches);
+}
+
+void TestDataset::tablesFilledAsStatementsReadThem_data()
+{
+    // Statements run one after the other on a fresh copy, and the rows each
+    // gives ("|" between cells, ";" between rows, "~" for null). The first
+    // statement that reads the documents fills only the columns it reads; a
+    // later one that reads others must see every value, at the same rowids.
+    // A statement prefixed with "direct:" reads the copy through handle().
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("one column, then more")
+        << QStringList{u"SELECT CodeDoc FROM RTableprincip ORDER BY rowid"_s,
+                       u"SELECT rowid, CodeDoc, IntituléDoc, MotCles1 FROM RTableprincip ORDER BY rowid"_s}
+        << QStringList{u"A;B;C"_s, u"1|A|Loi|~;2|B|Béton|armé;3|C|Acier|~"_s};
+    QTest::newRow("a column tested, then one shown")
+        << QStringList{u"SELECT rowid FROM RTableprincip WHERE MotCles1 IS NOT NULL"_s,
+                       u"SELECT IntituléDoc FROM RTableprincip WHERE MotCles1 IS NOT NULL"_s,
+                       u"SELECT MotCles1 FROM RTableprincip WHERE rowid = 2"_s}
+        << QStringList{u"2"_s, u"Béton"_s, u"armé"_s};
+    QTest::newRow("no column, then one")
+        << QStringList{u"SELECT count(*) FROM RTableprincip"_s, u"SELECT max(rowid) FROM RTableprincip"_s,
+                       u"SELECT IntituléDoc FROM RTableprincip WHERE rowid = 3"_s}
+        << QStringList{u"3"_s, u"3"_s, u"Acier"_s};
+    QTest::newRow("the columns already filled, twice")
+        << QStringList{u"SELECT CodeDoc FROM RTableprincip WHERE CodeDoc > 'A'"_s,
+                       u"SELECT count(CodeDoc) FROM RTableprincip"_s}
+        << QStringList{u"B;C"_s, u"3"_s};
+    QTest::newRow("a join reads columns of both sides")
+        << QStringList{u"SELECT RTableprincip.CodeDoc, RNatureDoc.NatureDoc FROM RTableprincip LEFT JOIN RNatureDoc "
+                       "ON RNatureDoc.codeNatureDoc = RTableprincip.NatureDoc ORDER BY RTableprincip.rowid"_s,
+                       u"SELECT TrieNatureDoc FROM RNatureDoc WHERE codeNatureDoc = '1'"_s}
+        << QStringList{u"A|Réglementation;B|Réglementation;C|~"_s, u"1"_s};
+    QTest::newRow("every column once the copy is read directly")
+        << QStringList{u"SELECT CodeDoc FROM RTableprincip WHERE rowid = 1"_s,
+                       u"direct:SELECT MotCles1, AnnéeEdition FROM RTableprincip WHERE rowid = 2"_s}
+        << QStringList{u"A"_s, u"armé|2000"_s};
+}
+
+void TestDataset::tablesFilledAsStatementsReadThem()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QStringList, rows);
+    auto ref = testing::baseReferentiel();
+    ref.documents = {
+        document(u"A"_s, u"Loi"_s, u"D1"_s),
+        document(u"B"_s, u"Béton"_s, u"D2"_s, {{u"MotCles1"_s, u"armé"_s}}),
+        document(u"C"_s, u"Acier"_s, u"D9"_s),
+    };
+    testing::FixtureDatabase db(ref);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    TdmR module;
+    module.openConnection();
+    const Connection &connection = module.ConnexionBD();
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        QStringList got;
+        if (statements[i].startsWith(u"direct:"_s)) {
+            sqlite3_stmt *raw = nullptr;
+            const QByteArray sql = statements[i].mid(7).toUtf8();
+            QCOMPARE(sqlite3_prepare_v2(connection.handle(), sql.constData(), -1, &raw, nullptr), SQLITE_OK);
+            const SqliteStatement statement(raw);
+            while (sqlite3_step(raw) == SQLITE_ROW) {
+                QStringList cells;
+                for (int c = 0; c < sqlite3_column_count(raw); ++c) {
+                    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(raw, c));
+                    cells << (text ? QString::fromUtf8(text) : u"~"_s);
+                }
+                got << cells.join(u'|');
+            }
+        } else {
+            const std::shared_ptr<const Snapshot> result = connection.run(statements[i], {});
+            for (int r = 0; r < result->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < result->columnCount(); ++c)
+                    cells << (result->isNull(r, c) ? u"~"_s : result->plainString(r, c));
+                got << cells.join(u'|');
+            }
+        }
+        QCOMPARE(got.join(u';'), rows[i]);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDataset)

@@ -18,6 +18,8 @@ private Q_SLOTS:
     void fold();
     void sqlFold_data();
     void sqlFold();
+    void sqlFoldAgreesWithFolding_data();
+    void sqlFoldAgreesWithFolding();
 };
 
 void TestFolding::fold_data()
@@ -97,6 +99,55 @@ void TestFolding::sqlFold()
     QCOMPARE(sqlite3_column_type(rawStatement, 0), SQLITE_TEXT);
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(rawStatement, 0));
     QCOMPARE(QString::fromUtf8(text, sqlite3_column_bytes(rawStatement, 0)), folded.toString());
+}
+
+void TestFolding::sqlFoldAgreesWithFolding_data()
+{
+    // The SQL function folds accented Latin straight from the bytes; these
+    // texts must come out byte for byte as foldForMatching() folds them,
+    // whether they take that road or the general one.
+    QTest::addColumn<QByteArray>("utf8");
+
+    QString latin; // every letter and sign the byte road folds, in one text
+    for (char16_t c = 0x20; c < 0x250; ++c)
+        latin += QChar(c);
+    QTest::newRow("every code point below U+0250") << latin.toUtf8();
+    QTest::newRow("the same, capitals and small letters reversed") << QString(latin).toUpper().toUtf8();
+    QString punctuation; // the same for the typographic signs
+    for (char16_t c = 0x2000; c < 0x20D0; ++c)
+        punctuation += QChar(c);
+    QTest::newRow("every code point from U+2000 to U+20CF") << (u"É"_s + punctuation).toUtf8();
+    QTest::newRow("typographic signs in a title") << u"Béton — « l’œuvre » … 5 ‰, 10 € ‼ x⁴"_s.toUtf8();
+    QTest::newRow("combining mark for symbols just past them") << u"é\u20D0x\u20DD"_s.toUtf8();
+    QTest::newRow("truncated three-byte sequence") << QByteArray("\xc3\xa9\xe2\x80");
+    QTest::newRow("French title") << u"Mise en œuvre des bétons à hautes performances — Ç'EST ÇA"_s.toUtf8();
+    QTest::newRow("compatibility signs") << u"½ µm² ª º ¨ ´ ¸ ŉ ǅ ǈ ǋ Ǳ ſ ĳ Ŀ"_s.toUtf8();
+    QTest::newRow("C1 controls and no-break space") << QByteArray("a\xc2\x80\xc2\x9f\xc2\xa0\x62");
+    QTest::newRow("mark written apart") << u"Be\u0301ton e\u0327\u0301"_s.toUtf8();
+    QTest::newRow("Greek and ligature after Latin") << u"Éléments ΣΊΣΥΦΟΣ ﬁn"_s.toUtf8();
+    QTest::newRow("full-width after accents") << u"été ＮＦ"_s.toUtf8();
+    QTest::newRow("outside the BMP") << u"béton 𝐀𝐁"_s.toUtf8();
+    QTest::newRow("truncated sequence at the end") << QByteArray("b\xc3\xa9ton\xc3");
+    QTest::newRow("overlong encoding") << QByteArray("\xc3\xa9\xc1\x81x");
+    QTest::newRow("stray continuation byte") << QByteArray("\xc3\xa9\xa9");
+    QTest::newRow("lead byte without continuation") << QByteArray("\xc3(\xc3\xa9");
+}
+
+void TestFolding::sqlFoldAgreesWithFolding()
+{
+    QFETCH(QByteArray, utf8);
+    sqlite3 *raw = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &raw), SQLITE_OK);
+    const SqliteDb db(raw);
+    registerFoldFunction(raw);
+    sqlite3_stmt *rawStatement = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(raw, "SELECT kelvane_fold(?1)", -1, &rawStatement, nullptr), SQLITE_OK);
+    const SqliteStatement statement(rawStatement);
+    sqlite3_bind_text(rawStatement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    QCOMPARE(sqlite3_step(rawStatement), SQLITE_ROW);
+    const QByteArray folded(reinterpret_cast<const char *>(sqlite3_column_text(rawStatement, 0)),
+                            sqlite3_column_bytes(rawStatement, 0));
+    QCOMPARE(folded, foldForMatching(QString::fromUtf8(utf8)).toUtf8());
 }
 
 QTEST_GUILESS_MAIN(TestFolding)
