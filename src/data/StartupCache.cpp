@@ -313,7 +313,12 @@ bool StartupCache::Writer::writeAt(const void *data, std::size_t size, std::uint
 
 void StartupCache::Writer::add(Section section, const QList<QByteArray> &parts)
 {
-    const std::uint64_t offset = (m_end + 15) & ~std::uint64_t(15); // pages, records and columns are read aligned
+    qsizetype bytes = 0;
+    for (const QByteArray &part : parts)
+        bytes += part.size();
+    // Pages, records and columns are read aligned; an empty section (trees
+    // not built by this program) stays at the end, within the file.
+    const std::uint64_t offset = bytes == 0 ? m_end : (m_end + 15) & ~std::uint64_t(15);
     HashState hash;
     std::uint64_t at = offset;
     for (const QByteArray &part : parts) {

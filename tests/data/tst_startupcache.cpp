@@ -77,6 +77,7 @@ private Q_SLOTS:
     void cutWhileInUse_data();
     void cutWhileInUse();
     void cutByAnotherProcess();
+    void writtenByFind();
 
 private:
     Run run(const QString &program, const QStringList &args, const QString &cacheHome,
@@ -600,8 +601,8 @@ void TestStartupCache::cutWhileInUse()
 
 void TestStartupCache::cutByAnotherProcess()
 {
-    // A child puts the sound cache back and cuts it in half, again and
-    // again, while the program starts twenty times: every start ends
+    // A child puts the sound cache back and cuts it to its header, again
+    // and again, while the program starts twenty times: every start ends
     // normally with the file's output.
     const Run expected = run(m_query, {u"trees"_s}, m_dir.filePath(u"empty"_s));
     QCOMPARE(expected.exitCode, 0);
@@ -616,15 +617,18 @@ void TestStartupCache::cutByAnotherProcess()
     const pid_t cutter = ::fork();
     QVERIFY(cutter >= 0);
     if (cutter == 0) {
+        // Whole most of the time, so that a start finds it sound, then cut.
         for (;;) {
             const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
             if (fd >= 0) {
-                if (::pwrite(fd, sound.constData(), std::size_t(sound.size()), 0) < 0
-                    || ::ftruncate(fd, sound.size() / 2) != 0)
+                if (::pwrite(fd, sound.constData(), std::size_t(sound.size()), 0) < 0)
+                    ::_exit(1);
+                ::usleep(1000);
+                if (::ftruncate(fd, HeaderHashOffset + 8) != 0)
                     ::_exit(1);
                 ::close(fd);
             }
-            ::usleep(200);
+            ::usleep(300);
         }
     }
     QList<int> exits;
@@ -639,6 +643,31 @@ void TestStartupCache::cutByAnotherProcess()
     ::waitpid(cutter, &status, 0);
     QCOMPARE(exits, QList<int>(20, 0));
     QCOMPARE(same, 20);
+}
+
+void TestStartupCache::writtenByFind()
+{
+    // find reads no tree: the cache it leaves has none, and serves the copy
+    // to any command; the first start that builds the trees from it writes
+    // them in.
+    const Run expectedTables = run(m_query, {u"tables"_s}, m_dir.filePath(u"empty"_s));
+    const Run expectedTrees = run(m_query, {u"trees"_s}, m_dir.filePath(u"empty"_s));
+    QCOMPARE(expectedTables.exitCode, 0);
+    QCOMPARE(expectedTrees.exitCode, 0);
+    const QString home = m_dir.filePath(u"found"_s);
+    QCOMPARE(run(m_query, {u"find"_s, u"béton"_s}, home).exitCode, 0);
+    const QString file = cacheFile(home);
+    QVERIFY(!file.isEmpty());
+    const qint64 withoutTrees = QFileInfo(file).size();
+    const Run tables = run(m_loneQuery, {u"tables"_s}, home);
+    QCOMPARE(tables.exitCode, 0);
+    QCOMPARE(tables.out, expectedTables.out);
+    for (int start = 0; start < 2; ++start) {
+        const Run trees = run(m_loneQuery, {u"trees"_s}, home);
+        QCOMPARE(trees.exitCode, 0);
+        QCOMPARE(trees.out, expectedTrees.out);
+    }
+    QVERIFY(QFileInfo(file).size() > withoutTrees);
 }
 
 QTEST_GUILESS_MAIN(TestStartupCache)
