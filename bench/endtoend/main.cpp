@@ -2,7 +2,7 @@
 // What a user waits for: whole processes timed from start to exit, output
 // written to a file, against mdb-export of the five tables in the same run.
 //
-//   kelvane-bench-endtoend [--runs N] [SIZE...]     (default: 5 runs, 20000 100000)
+//   kelvane-bench-endtoend [--runs N] [--baseline DIR] [SIZE...]     (default: 5 runs, 20000 100000)
 //
 // For each generated database of SIZE documents, every run executes, one
 // after the other (the order turning from run to run so that no command
@@ -10,6 +10,8 @@
 //   - mdb-export of the five tables (five processes in a row, one time);
 //   - kelvane-query trees, first start: an empty cache folder;
 //   - kelvane-query trees, second start: the cache left by an earlier start.
+//   - with --baseline, the second start of the kelvane-query in DIR (an
+//     earlier build, its reader beside it), with a cache of its own;
 // and, once per size, the reader process alone. Then, interleaved the same
 // way, the export of every document:
 //   - mdb-export of the documents table (RTableprincip) into a file;
@@ -103,7 +105,7 @@ bool benchExport(const QString &folder, const QString &file, int runs, const QSt
     return ok;
 }
 
-bool benchSize(int size, int runs, const QString &bin, const QString &mdbExport)
+bool benchSize(int size, int runs, const QString &bin, const QString &mdbExport, const QString &baseline)
 {
     QTemporaryDir dir;
     const QString folder = dir.path();
@@ -124,11 +126,22 @@ bool benchSize(int size, int runs, const QString &bin, const QString &mdbExport)
         return false;
     }
 
-    Series exported, first, second;
+    const QString baselineCache = dir.filePath(u"cache-baseline"_s);
+    const QString baselineOut = dir.filePath(u"baseline.txt"_s);
+    const QString baselineQuery = baseline + u"/kelvane-query"_s;
+    if (!baseline.isEmpty()) {
+        QDir().mkpath(baselineCache);
+        if (!runProcess({baselineQuery, u"trees"_s}, folder, u"/dev/null"_s, baselineCache).ok) {
+            std::fprintf(stderr, "the baseline's kelvane-query trees failed\n");
+            return false;
+        }
+    }
+    const int steps = baseline.isEmpty() ? 3 : 4;
+    Series exported, first, second, baselineSecond;
     bool same = true;
     for (int run = 0; run < runs; ++run) {
-        for (int step = 0; step < 3; ++step) {
-            switch ((run + step) % 3) {
+        for (int step = 0; step < steps; ++step) {
+            switch ((run + step) % steps) {
             case 0:
                 exported.add(exportFiveTables(mdbExport, file, exportOut));
                 break;
@@ -142,10 +155,14 @@ bool benchSize(int size, int runs, const QString &bin, const QString &mdbExport)
                 QFile::remove(secondOut);
                 second.add(runProcess({query, u"trees"_s}, folder, secondOut, warmCache));
                 break;
+            case 3:
+                QFile::remove(baselineOut);
+                baselineSecond.add(runProcess({baselineQuery, u"trees"_s}, folder, baselineOut, baselineCache));
+                break;
             }
         }
         const QByteArray a = contents(firstOut), b = contents(secondOut);
-        same = same && !a.isEmpty() && a == b;
+        same = same && !a.isEmpty() && a == b && (baseline.isEmpty() || contents(baselineOut) == a);
     }
     Series reader;
     for (int run = 0; run < runs; ++run)
@@ -157,8 +174,11 @@ bool benchSize(int size, int runs, const QString &bin, const QString &mdbExport)
     printLine(Width, "mdb-export of the five tables", exported, base);
     printLine(Width, "kelvane-query trees, first start", first, base);
     printLine(Width, "kelvane-query trees, second start (cache)", second, base);
+    if (!baseline.isEmpty())
+        printLine(Width, "  the same, baseline build", baselineSecond, base);
     printLine(Width, "  of which: reader process alone", reader, base);
-    std::printf("first and second start outputs %s\n", same ? "identical" : "DIFFER");
+    std::printf("first and second start outputs%s %s\n", baseline.isEmpty() ? "" : " (and the baseline's)",
+                same ? "identical" : "DIFFER");
     std::fflush(stdout);
     return benchExport(folder, file, runs, query, mdbExport, warmCache) && same;
 }
@@ -171,9 +191,12 @@ int main(int argc, char **argv)
         return code;
     int runs = 5;
     std::vector<int> sizes;
+    QString baseline;
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::string_view(argv[i]) == "--baseline" && i + 1 < argc)
+            baseline = QFileInfo(QFile::decodeName(argv[++i])).absoluteFilePath();
         else
             sizes.push_back(std::atoi(argv[i]));
     }
@@ -187,6 +210,6 @@ int main(int argc, char **argv)
     const QString bin = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
     bool ok = true;
     for (int size : sizes)
-        ok = benchSize(size, runs, bin, mdbExport) && ok;
+        ok = benchSize(size, runs, bin, mdbExport, baseline) && ok;
     return ok ? 0 : 1;
 }
