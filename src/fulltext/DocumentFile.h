@@ -14,7 +14,7 @@ QString documentFileOf(const QString &link);
 
 // A linked file found in doc, with what tells whether it changed.
 struct LinkedFile {
-    QString path;      // relative to the reference folder, as documentFileOf() gives it
+    QString path; // relative to the reference folder, as documentFileOf() gives it
     qint64 size = 0;
     qint64 modified = 0; // milliseconds since the epoch
 };

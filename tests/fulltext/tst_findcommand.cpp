@@ -383,10 +383,10 @@ void TestFindCommand::linksToMissingFiles()
     QCOMPARE(text.lines, (QStringList{u"M07;;Dalle 7;1;Plancher bas"_s, u"M31;;Dalle 31;2;Dalle sur plancher"_s}));
     const Run fields = runFind(database.folder(), cache.path(), u"dalle 3"_s);
     QCOMPARE(fields.exitCode, 0);
-    QCOMPARE(fields.lines, (QStringList{u"M03;;Dalle 3;;"_s, u"M30;;Dalle 30;;"_s, u"M31;;Dalle 31;2;Dalle sur plancher"_s,
-                                        u"M32;;Dalle 32;;"_s, u"M33;;Dalle 33;;"_s, u"M34;;Dalle 34;;"_s,
-                                        u"M35;;Dalle 35;;"_s, u"M36;;Dalle 36;;"_s, u"M37;;Dalle 37;;"_s,
-                                        u"M38;;Dalle 38;;"_s, u"M39;;Dalle 39;;"_s}));
+    QCOMPARE(fields.lines,
+             (QStringList{u"M03;;Dalle 3;;"_s, u"M30;;Dalle 30;;"_s, u"M31;;Dalle 31;2;Dalle sur plancher"_s,
+                          u"M32;;Dalle 32;;"_s, u"M33;;Dalle 33;;"_s, u"M34;;Dalle 34;;"_s, u"M35;;Dalle 35;;"_s,
+                          u"M36;;Dalle 36;;"_s, u"M37;;Dalle 37;;"_s, u"M38;;Dalle 38;;"_s, u"M39;;Dalle 39;;"_s}));
 }
 
 QTEST_MAIN(TestFindCommand)
