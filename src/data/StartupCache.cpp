@@ -162,6 +162,37 @@ bool readWhole(int fd, void *to, std::size_t size, std::uint64_t offset)
     return true;
 }
 
+constexpr std::size_t HugePage = std::size_t(2) << 20;
+
+// A large section takes whole huge pages: filling small ones costs a fault
+// each, which on some systems takes longer than the read itself.
+std::size_t mappedSize(std::size_t size)
+{
+    return size < HugePage / 2 ? size : (size + HugePage - 1) & ~(HugePage - 1);
+}
+
+// Memory of a section's own, writable until it is read into.
+void *allocate(std::size_t size)
+{
+    const std::size_t mapped = mappedSize(size);
+    if (mapped == size) {
+        void *bytes = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return bytes == MAP_FAILED ? nullptr : bytes;
+    }
+    // Aligned on a huge page, what lies before and after given back.
+    void *area = ::mmap(nullptr, mapped + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED)
+        return nullptr;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(area);
+    const std::uintptr_t aligned = (start + HugePage - 1) & ~std::uintptr_t(HugePage - 1);
+    if (aligned > start)
+        ::munmap(area, aligned - start);
+    if (const std::size_t after = HugePage - (aligned - start); after > 0)
+        ::munmap(reinterpret_cast<void *>(aligned + mapped), after);
+    ::madvise(reinterpret_cast<void *>(aligned), mapped, MADV_HUGEPAGE);
+    return reinterpret_cast<void *>(aligned);
+}
+
 } // namespace
 
 StartupCache::StartupCache(int fd, const std::array<Span, SectionCount> &spans) : m_fd(fd), m_spans(spans)
@@ -172,7 +203,7 @@ StartupCache::~StartupCache()
 {
     for (const Loaded &loaded : m_loaded)
         if (loaded.bytes)
-            ::munmap(loaded.bytes, loaded.size);
+            ::munmap(loaded.bytes, mappedSize(loaded.size));
     ::close(m_fd);
 }
 
@@ -228,16 +259,13 @@ void StartupCache::load(Section section) const
         loaded.state = hashOf(nullptr, 0) == span.hash ? 1 : -1;
         return;
     }
-    // Memory of its own, faulted in at once rather than page by page as the
-    // read fills it; the copy and the columns are read in place from it.
-    void *bytes = ::mmap(nullptr, span.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (bytes == MAP_FAILED)
+    void *bytes = allocate(span.size);
+    if (!bytes)
         return;
     // Cut short or rewritten by another process since it was opened: not
     // read whole, or not the bytes that were hashed.
-    if (!readWhole(m_fd, bytes, span.size, span.offset) || hashOf(bytes, span.size) != span.hash
-        || ::mprotect(bytes, span.size, PROT_READ) != 0) {
-        ::munmap(bytes, span.size);
+    if (!readWhole(m_fd, bytes, span.size, span.offset) || hashOf(bytes, span.size) != span.hash) {
+        ::munmap(bytes, mappedSize(span.size));
         return;
     }
     loaded.bytes = bytes;
