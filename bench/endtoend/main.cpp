@@ -2,7 +2,7 @@
 // What a user waits for: whole processes timed from start to exit, output
 // written to a file, against mdb-export of the five tables in the same run.
 //
-//   kelvane-bench-endtoend [--runs N] [--reference FILE]... [SIZE...]
+//   kelvane-bench-endtoend [--runs N] [--reference FILE]... [--baseline DIR] [SIZE...]
 //                                   (default: 5 runs, 20000 100000)
 //
 // --reference takes an existing Referentiel.mdb (read only; nothing is
@@ -14,6 +14,8 @@
 //   - mdb-export of the five tables (five processes in a row, one time);
 //   - kelvane-query trees, first start: an empty cache folder;
 //   - kelvane-query trees, second start: the cache left by an earlier start.
+//   - with --baseline, the second start of the kelvane-query in DIR (an
+//     earlier build, its reader beside it), with a cache of its own;
 // and, once per size, the reader process alone. Then, interleaved the same
 // way, the export of every document:
 //   - mdb-export of the documents table (RTableprincip) into a file;
@@ -321,7 +323,8 @@ bool benchSearches(const QString &folder, const QString &work, const QString &fi
     return ok;
 }
 
-bool benchFile(const QString &given, int size, int runs, const QString &bin, const QString &mdbExport)
+bool benchFile(const QString &given, int size, int runs, const QString &bin, const QString &mdbExport,
+               const QString &baseline)
 {
     QTemporaryDir dir;
     const QString work = dir.path();
@@ -349,11 +352,22 @@ bool benchFile(const QString &given, int size, int runs, const QString &bin, con
         return false;
     }
 
-    Series exported, first, second;
+    const QString baselineCache = dir.filePath(u"cache-baseline"_s);
+    const QString baselineOut = dir.filePath(u"baseline.txt"_s);
+    const QString baselineQuery = baseline + u"/kelvane-query"_s;
+    if (!baseline.isEmpty()) {
+        QDir().mkpath(baselineCache);
+        if (!runProcess({baselineQuery, u"trees"_s}, folder, u"/dev/null"_s, baselineCache).ok) {
+            std::fprintf(stderr, "the baseline's kelvane-query trees failed\n");
+            return false;
+        }
+    }
+    const int steps = baseline.isEmpty() ? 3 : 4;
+    Series exported, first, second, baselineSecond;
     bool same = true;
     for (int run = 0; run < runs; ++run) {
-        for (int step = 0; step < 3; ++step) {
-            switch ((run + step) % 3) {
+        for (int step = 0; step < steps; ++step) {
+            switch ((run + step) % steps) {
             case 0:
                 exported.add(exportFiveTables(mdbExport, file, exportOut));
                 break;
@@ -367,10 +381,14 @@ bool benchFile(const QString &given, int size, int runs, const QString &bin, con
                 QFile::remove(secondOut);
                 second.add(runProcess({query, u"trees"_s}, folder, secondOut, warmCache));
                 break;
+            case 3:
+                QFile::remove(baselineOut);
+                baselineSecond.add(runProcess({baselineQuery, u"trees"_s}, folder, baselineOut, baselineCache));
+                break;
             }
         }
         const QByteArray a = contents(firstOut), b = contents(secondOut);
-        same = same && !a.isEmpty() && a == b;
+        same = same && !a.isEmpty() && a == b && (baseline.isEmpty() || contents(baselineOut) == a);
     }
     Series reader;
     for (int run = 0; run < runs; ++run)
@@ -382,8 +400,11 @@ bool benchFile(const QString &given, int size, int runs, const QString &bin, con
     printLine(Width, "mdb-export of the five tables", exported, base);
     printLine(Width, "kelvane-query trees, first start", first, base);
     printLine(Width, "kelvane-query trees, second start (cache)", second, base);
+    if (!baseline.isEmpty())
+        printLine(Width, "  the same, baseline build", baselineSecond, base);
     printLine(Width, "  of which: reader process alone", reader, base);
-    std::printf("first and second start outputs %s\n", same ? "identical" : "DIFFER");
+    std::printf("first and second start outputs%s %s\n", baseline.isEmpty() ? "" : " (and the baseline's)",
+                same ? "identical" : "DIFFER");
     std::fflush(stdout);
     const QString taskset = findTool(u"taskset"_s);
     if (taskset.isEmpty())
@@ -402,11 +423,14 @@ int main(int argc, char **argv)
     int runs = 5;
     std::vector<int> sizes;
     QStringList references;
+    QString baseline;
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (std::string_view(argv[i]) == "--reference" && i + 1 < argc)
             references << QFileInfo(QFile::decodeName(argv[++i])).absoluteFilePath();
+        else if (std::string_view(argv[i]) == "--baseline" && i + 1 < argc)
+            baseline = QFileInfo(QFile::decodeName(argv[++i])).absoluteFilePath();
         else
             sizes.push_back(std::atoi(argv[i]));
     }
@@ -420,8 +444,8 @@ int main(int argc, char **argv)
     const QString bin = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
     bool ok = true;
     for (const QString &reference : std::as_const(references))
-        ok = benchFile(reference, 0, runs, bin, mdbExport) && ok;
+        ok = benchFile(reference, 0, runs, bin, mdbExport, baseline) && ok;
     for (int size : sizes)
-        ok = benchFile({}, size, runs, bin, mdbExport) && ok;
+        ok = benchFile({}, size, runs, bin, mdbExport, baseline) && ok;
     return ok ? 0 : 1;
 }

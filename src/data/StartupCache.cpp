@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/StartupCache.h"
 
+#include "data/MdbImport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -132,14 +134,77 @@ QString StartupCache::pathFor(const QString &databasePath)
         + u".startup"_s;
 }
 
-StartupCache::StartupCache(const unsigned char *map, std::size_t mapSize, const std::array<Span, SectionCount> &spans)
-    : m_map(map), m_mapSize(mapSize), m_spans(spans)
+namespace {
+
+// The largest cache a database of that size can have: the copy and the
+// columns are each bounded as the reader's answer is, and no tree is
+// larger than the rows it shows. A larger file is not read at all.
+std::uint64_t largestCache(std::uint64_t databaseSize)
+{
+    const std::uint64_t section = std::uint64_t(kMaxImageRatio) * databaseSize + (std::uint64_t(1) << 20) + 16;
+    return sizeof(Header) + std::uint64_t(StartupCache::SectionCount) * section;
+}
+
+// Reads size bytes at offset; false on an error or a file shorter than that.
+bool readWhole(int fd, void *to, std::size_t size, std::uint64_t offset)
+{
+    auto *p = static_cast<char *>(to);
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, p, size, off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        p += got;
+        offset += std::uint64_t(got);
+        size -= std::size_t(got);
+    }
+    return true;
+}
+
+constexpr std::size_t HugePage = std::size_t(2) << 20;
+
+// A large section takes whole huge pages: filling small ones costs a fault
+// each, which on some systems takes longer than the read itself.
+std::size_t mappedSize(std::size_t size)
+{
+    return size < HugePage / 2 ? size : (size + HugePage - 1) & ~(HugePage - 1);
+}
+
+// Memory of a section's own, writable until it is read into.
+void *allocate(std::size_t size)
+{
+    const std::size_t mapped = mappedSize(size);
+    if (mapped == size) {
+        void *bytes = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return bytes == MAP_FAILED ? nullptr : bytes;
+    }
+    // Aligned on a huge page, what lies before and after given back.
+    void *area = ::mmap(nullptr, mapped + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED)
+        return nullptr;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(area);
+    const std::uintptr_t aligned = (start + HugePage - 1) & ~std::uintptr_t(HugePage - 1);
+    if (aligned > start)
+        ::munmap(area, aligned - start);
+    if (const std::size_t after = HugePage - (aligned - start); after > 0)
+        ::munmap(reinterpret_cast<void *>(aligned + mapped), after);
+    ::madvise(reinterpret_cast<void *>(aligned), mapped, MADV_HUGEPAGE);
+    return reinterpret_cast<void *>(aligned);
+}
+
+} // namespace
+
+StartupCache::StartupCache(int fd, const std::array<Span, SectionCount> &spans) : m_fd(fd), m_spans(spans)
 {
 }
 
 StartupCache::~StartupCache()
 {
-    ::munmap(const_cast<unsigned char *>(m_map), m_mapSize);
+    for (const Loaded &loaded : m_loaded)
+        if (loaded.bytes)
+            ::munmap(loaded.bytes, mappedSize(loaded.size));
+    ::close(m_fd);
 }
 
 std::shared_ptr<const StartupCache> StartupCache::find(const QString &databasePath, const FileKey &key)
@@ -148,26 +213,26 @@ std::shared_ptr<const StartupCache> StartupCache::find(const QString &databasePa
     if (build.size == 0)
         return nullptr;
     const QByteArray path = QFile::encodeName(pathFor(databasePath));
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // A FIFO or a device in its place must not hold the start, a link must
+    // not lead elsewhere: opened without waiting and without following, and
+    // then taken only if it is a regular file.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) < sizeof(Header)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) < sizeof(Header)
+        || std::uint64_t(st.st_size) > largestCache(key.size)) {
         ::close(fd);
         return nullptr;
     }
-    const std::size_t size = std::size_t(st.st_size);
-    // Read in place, never written: the copy's image is copied out before
-    // the engine uses it.
-    void *map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (map == MAP_FAILED)
-        return nullptr;
-    auto *bytes = static_cast<const unsigned char *>(map);
+    const std::uint64_t size = std::uint64_t(st.st_size);
     Header h;
-    std::memcpy(&h, bytes, sizeof h);
+    if (!readWhole(fd, &h, sizeof h, 0)) {
+        ::close(fd);
+        return nullptr;
+    }
     const bool headerOk = std::memcmp(h.magic, Magic, sizeof Magic) == 0 && h.version == FormatVersion
-        && h.sectionCount == SectionCount && h.headerHash == hashOf(bytes, offsetof(Header, headerHash))
+        && h.sectionCount == SectionCount && h.headerHash == hashOf(&h, offsetof(Header, headerHash))
         && h.buildIdSize == build.size && std::memcmp(h.buildId, build.bytes, build.size) == 0
         && h.fileSize == key.size && h.mtimeNs == key.mtimeNs && h.inode == key.inode && h.device == key.device
         && h.contentHash == key.contentHash;
@@ -179,28 +244,46 @@ std::shared_ptr<const StartupCache> StartupCache::find(const QString &databasePa
         spans[std::size_t(i)] = {r.offset, r.size, r.hash};
     }
     if (!spansOk) {
-        ::munmap(map, size);
+        ::close(fd);
         return nullptr;
     }
-    return std::shared_ptr<const StartupCache>(new StartupCache(bytes, size, spans));
+    return std::shared_ptr<const StartupCache>(new StartupCache(fd, spans));
+}
+
+void StartupCache::load(Section section) const
+{
+    const Span &span = m_spans[std::size_t(section)];
+    Loaded &loaded = m_loaded[std::size_t(section)];
+    loaded.state = -1;
+    if (span.size == 0) {
+        loaded.state = hashOf(nullptr, 0) == span.hash ? 1 : -1;
+        return;
+    }
+    void *bytes = allocate(span.size);
+    if (!bytes)
+        return;
+    // Cut short or rewritten by another process since it was opened: not
+    // read whole, or not the bytes that were hashed.
+    if (!readWhole(m_fd, bytes, span.size, span.offset) || hashOf(bytes, span.size) != span.hash) {
+        ::munmap(bytes, mappedSize(span.size));
+        return;
+    }
+    loaded.bytes = bytes;
+    loaded.size = span.size;
+    loaded.state = 1;
 }
 
 QByteArrayView StartupCache::section(Section section) const
 {
-    const Span &span = m_spans[std::size_t(section)];
-    signed char &checked = m_checked[std::size_t(section)];
-    const unsigned char *data = m_map + span.offset;
-    if (checked == 0) {
-        // One call maps the section's pages instead of a fault per page.
-        const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-        const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
-        ::madvise(reinterpret_cast<void *>(first), reinterpret_cast<std::uintptr_t>(data) + span.size - first,
-                  MADV_POPULATE_READ);
-        checked = hashOf(data, span.size) == span.hash ? 1 : -1;
-    }
-    if (checked < 0)
+    static const char empty[1] = {};
+    const std::lock_guard lock(m_loading);
+    const Loaded &loaded = m_loaded[std::size_t(section)];
+    if (loaded.state == 0)
+        load(section);
+    if (loaded.state < 0)
         return {};
-    return QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(span.size));
+    return loaded.bytes ? QByteArrayView(static_cast<const char *>(loaded.bytes), qsizetype(loaded.size))
+                        : QByteArrayView(empty, 0);
 }
 
 namespace {
@@ -258,7 +341,12 @@ bool StartupCache::Writer::writeAt(const void *data, std::size_t size, std::uint
 
 void StartupCache::Writer::add(Section section, const QList<QByteArray> &parts)
 {
-    const std::uint64_t offset = (m_end + 15) & ~std::uint64_t(15); // pages, records and columns are read aligned
+    qsizetype bytes = 0;
+    for (const QByteArray &part : parts)
+        bytes += part.size();
+    // Pages, records and columns are read aligned; an empty section (trees
+    // not built by this program) stays at the end, within the file.
+    const std::uint64_t offset = bytes == 0 ? m_end : (m_end + 15) & ~std::uint64_t(15);
     HashState hash;
     std::uint64_t at = offset;
     for (const QByteArray &part : parts) {

@@ -9,18 +9,27 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace kelvane {
 
 // What a second start reads instead of the database: the in-memory copy of
 // the file with its tables still empty, their rows as columns and the
-// catalogue trees built from them, kept in the user's cache folder and keyed by the database's absolute path. The file is mapped, not
-// parsed; it is untrusted like the database itself: its header ties it to
+// catalogue trees built from them, kept in the user's cache folder and
+// keyed by the database's absolute path. Its sections are read as they are,
+// not parsed; it is untrusted like the database itself: its header ties it to
 // this build of the code that makes the copy (the data library and the
 // reader; the trees, opaque here, carry the key of the code that built
 // them) and to the exact content of the database
 // (size, modification time, inode, device and a hash of every byte), every
 // section carries its own hash, and any mismatch makes it a miss.
+//
+// Anything may lie at its path, and another process may truncate or
+// rewrite it while it is in use: it is opened without blocking or following
+// a link and taken only when it is a regular file of a plausible size, and
+// each section is read into this process's memory on first use rather than
+// mapped, so that a file cut short afterwards makes that section bad (the
+// file is then read) instead of killing the program.
 class StartupCache {
 public:
     enum Section { SqliteImage, TreeNiveau, TreePhasage, TreeFiches, Columns, SectionCount };
@@ -52,8 +61,9 @@ public:
     StartupCache(const StartupCache &) = delete;
     StartupCache &operator=(const StartupCache &) = delete;
 
-    // A section's bytes, checked against its hash on first use; a null view
-    // when they do not match. Valid while this object lives.
+    // A section's bytes, read and checked against its hash on first use; a
+    // null view when they cannot be read whole or do not match. Valid while
+    // this object lives; aligned on 16 bytes. Any thread.
     QByteArrayView section(Section section) const;
 
     // Writes the cache of a database section by section, each as soon as it
@@ -86,12 +96,20 @@ public:
     };
 
 private:
-    StartupCache(const unsigned char *map, std::size_t mapSize, const std::array<Span, SectionCount> &spans);
+    StartupCache(int fd, const std::array<Span, SectionCount> &spans);
 
-    const unsigned char *m_map;
-    std::size_t m_mapSize;
+    // A section's bytes once read: memory of their own, page-aligned.
+    struct Loaded {
+        void *bytes = nullptr;
+        std::size_t size = 0;
+        signed char state = 0; // 0 not read yet, 1 good, -1 bad
+    };
+    void load(Section section) const;
+
+    int m_fd; // kept open: a file renamed over this one later does not change what is read
     std::array<Span, SectionCount> m_spans;
-    mutable std::array<signed char, SectionCount> m_checked{}; // 0 unknown, 1 good, -1 bad
+    mutable std::mutex m_loading;
+    mutable std::array<Loaded, SectionCount> m_loaded{};
 };
 
 } // namespace kelvane

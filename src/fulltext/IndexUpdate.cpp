@@ -34,19 +34,8 @@ struct PendingFile {
 QHash<QString, PendingFile> linkedFiles(const QString &referenceFolder, const QStringList &links)
 {
     QHash<QString, PendingFile> files;
-    const QDir folder(referenceFolder);
-    const QString docFolder = QFileInfo(folder.filePath(u"doc"_s)).canonicalFilePath();
-    if (docFolder.isEmpty())
-        return files;
-    for (const QString &link : links) {
-        const QString path = documentFileOf(link);
-        if (path.isEmpty() || files.contains(path))
-            continue;
-        const QFileInfo info(folder.filePath(path));
-        if (!info.isFile() || !info.canonicalFilePath().startsWith(docFolder + u'/'))
-            continue;
-        files.insert(path, {path, info.size(), info.lastModified().toMSecsSinceEpoch()});
-    }
+    for (const LinkedFile &file : existingDocumentFiles(referenceFolder, links))
+        files.insert(file.path, {file.path, file.size, file.modified});
     return files;
 }
 

@@ -223,8 +223,11 @@ QList<QuickHit> QuickSearch::find(const QString &query, int extracts)
     const qsizetype withExtract = extracts < 0 ? hits.size() : std::min<qsizetype>(extracts, hits.size());
     const QStringList words = parsed.words();
     const QStringList stems = parsed.stems();
+    // Only the hits shown get an extract, read in one go.
+    m_index.beginRead();
     for (qsizetype i = 0; i < withExtract; ++i)
         hits[i].extract = extract(hits.at(i), words, stems);
+    m_index.endRead();
     return hits;
 }
 

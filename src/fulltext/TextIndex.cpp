@@ -408,6 +408,18 @@ QString TextIndex::pageText(qint64 fileId, int page) const
     return text;
 }
 
+void TextIndex::beginRead() const
+{
+    if (m_db && sqlite3_get_autocommit(m_db.get()))
+        exec("BEGIN");
+}
+
+void TextIndex::endRead() const
+{
+    if (m_db && !sqlite3_get_autocommit(m_db.get()))
+        exec("COMMIT");
+}
+
 qint64 TextIndex::version() const
 {
     sqlite3_stmt *statement = reused(m_dataVersion, "PRAGMA data_version");

@@ -78,6 +78,11 @@ public:
     std::vector<std::pair<qint64, int>> firstPagesOfPhrase(const QStringList &prefixes) const;
     // The text of a page (from 1) of a file.
     QString pageText(qint64 fileId, int page) const;
+    // The reads up to endRead() as one: the file is locked and looked at
+    // once instead of at every statement (a list's extracts read a page
+    // each). Not while a batch is being written.
+    void beginRead() const;
+    void endRead() const;
     // File ids by path; reread only after the index changed.
     const QHash<QString, qint64> &fileIds();
     // Changes whenever another connection changed the index.

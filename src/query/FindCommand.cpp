@@ -19,7 +19,9 @@
 #include <QFile>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstdio>
+
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -42,13 +44,18 @@ void writeFacets(OutputBuffer &output, const ResultFacets &facets)
     }
 }
 
-int find(const QString &text, OutputBuffer &output, QIODevice &errors, bool showProgress, bool facets)
+int find(const QString &text, OutputBuffer &output, QIODevice &errors, bool showProgress, bool facets, int limit)
 {
     if (queryWords(text).isEmpty())
         return 0;
     Connection connection;
     connection.open(u"Referentiel.mdb"_s);
     QList<Document> documents = readDocuments(connection.columns());
+    // Read from the file: the next find takes the copy from the start-up
+    // cache instead. It is written without trees; the window's first start
+    // builds them from the cached copy and writes it again with them.
+    if (!connection.startupCache())
+        connection.saveStartupCache({});
 
     QStringList links;
     links.reserve(documents.size());
@@ -75,8 +82,13 @@ int find(const QString &text, OutputBuffer &output, QIODevice &errors, bool show
     ResultFacets counts(facets ? readFacetFields(connection.columns()) : QList<FacetFields>());
     QList<int> found;
     QuickSearch search(std::move(documents), indexPath);
-    for (const QuickHit &hit : search.find(text)) {
+    const QList<QuickHit> hits = search.find(text, limit);
+    found.reserve(hits.size());
+    for (const QuickHit &hit : hits)
         found.append(hit.document);
+    const qsizetype written = limit < 0 ? hits.size() : std::min<qsizetype>(limit, hits.size());
+    for (qsizetype i = 0; i < written; ++i) {
+        const QuickHit &hit = hits.at(i);
         const Document &document = search.documents().at(hit.document);
         const QStringList fields{document.code, document.reference, document.title,
                                  hit.page > 0 ? QString::number(hit.page) : QString(), hit.extract};
@@ -98,19 +110,19 @@ int find(const QString &text, OutputBuffer &output, QIODevice &errors, bool show
 
 } // namespace
 
-int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress, bool facets)
+int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress, bool facets, int limit)
 {
     OutputBuffer buffer(output);
-    return find(text, buffer, errors, showProgress, facets);
+    return find(text, buffer, errors, showProgress, facets, limit);
 }
 
-int findCommand(const QString &text, bool facets)
+int findCommand(const QString &text, bool facets, int limit)
 {
     QFile errors;
     errors.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
     // Straight to the descriptor: the buffer's failure is the system's own.
     OutputBuffer output(STDOUT_FILENO);
-    return find(text, output, errors, isatty(STDERR_FILENO) == 1, facets);
+    return find(text, output, errors, isatty(STDERR_FILENO) == 1, facets, limit);
 }
 
 } // namespace kelvane

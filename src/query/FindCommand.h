@@ -17,11 +17,18 @@ namespace kelvane {
 // "# nature<TAB>label<TAB>count" by count (ties by label), then
 // "# decade<TAB>first year<TAB>count" the most recent first; the value is
 // empty for documents without a nature or a year, listed last.
+// With limit >= 0, only the first limit documents are written (the facets
+// still count every one found); negative: all.
+// The documents are read from the start-up cache when it is valid, as the
+// window reads them, else from the file; a start that read the file leaves
+// a start-up cache for the next (without the catalogue trees, which the
+// window builds and adds).
 // A failed write of output makes it 1, noted for endProcess(), which tells it.
-int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress, bool facets = false);
+int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress, bool facets = false,
+                int limit = -1);
 
 // The same on the process's standard streams, with progress when the
 // standard error is a terminal.
-int findCommand(const QString &text, bool facets = false);
+int findCommand(const QString &text, bool facets = false, int limit = -1);
 
 } // namespace kelvane

@@ -36,7 +36,7 @@ namespace {
 
 const QString DatabaseFile = u"Referentiel.mdb"_s;
 
-const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] [--saved NOM | < criteres] | rubric COLONNE [-o FICHIER] | rubric --list | find [--facets] TEXTE | changes"_s;
+const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] [--saved NOM | < criteres] | rubric COLONNE [-o FICHIER] | rubric --list | find [--facets] [--limit N] TEXTE | changes"_s;
 
 int usage(const QString &error = {})
 {
@@ -111,7 +111,8 @@ int main(int argc, char **argv)
                                      "                  nombre au plus petit, puis « # decade<TAB>première\n"
                                      "                  année<TAB>nombre », la plus récente d'abord ; valeur\n"
                                      "                  vide, en dernier, pour les documents sans nature ou\n"
-                                     "                  sans année\n"
+                                     "                  sans année ; avec --limit N, seulement les N premiers\n"
+                                     "                  documents (les facettes les comptent tous)\n"
                                      "  changes         les documents nouveaux, retirés ou révisés depuis la version précédente"_s);
     const QCommandLineOption folder(u"C"_s,
                                     u"Lit le référentiel du DOSSIER (ou du fichier Referentiel.mdb donné) au lieu "
@@ -128,7 +129,8 @@ int main(int argc, char **argv)
     const QCommandLineOption facets(u"facets"_s,
                                     u"Après les résultats de find, leur nombre par nature et par décennie "
                                     "d'édition (lignes commençant par « # »)."_s);
-    parser.addOptions({folder, output, saved, list, facets});
+    const QCommandLineOption limit(u"limit"_s, u"find : n'écrit que les N premiers documents trouvés."_s, u"N"_s);
+    parser.addOptions({folder, output, saved, list, facets, limit});
     parser.addPositionalArgument(u"commande"_s, u"tables, trees, search, rubric, find ou changes."_s,
                                  u"commande [argument]"_s);
     const QString error = parseCommandLine(parser, app.arguments());
@@ -147,6 +149,13 @@ int main(int argc, char **argv)
         return usage();
     if (parser.isSet(facets) && args.first() != u"find"_s)
         return usage();
+    int findLimit = -1; // every document found
+    if (parser.isSet(limit)) {
+        bool ok = false;
+        findLimit = parser.value(limit).toInt(&ok);
+        if (!ok || findLimit < 0 || args.first() != u"find"_s)
+            return usage(u"--limit attend un nombre entier positif ou nul, avec find."_s);
+    }
     if (parser.isSet(list))
         listRubrics(); // no database is read
     if (parser.isSet(folder) && !enterReference(parser.value(folder)))
@@ -162,7 +171,7 @@ int main(int argc, char **argv)
         if (command == u"rubric"_s && args.size() == 2)
             rubricCommand(args.at(1), outputFile);
         if (command == u"find"_s && args.size() == 2)
-            endProcess(findCommand(args.at(1), parser.isSet(facets)));
+            endProcess(findCommand(args.at(1), parser.isSet(facets), findLimit));
         if (command == u"changes"_s && args.size() == 1)
             changesCommand();
         return usage();

@@ -4,17 +4,23 @@
 // kelvane-query without the reader beside it shows which: it can only
 // answer from the cache.
 #include "assistant/HotSpots.h"
+#include "data/Connection.h"
+#include "data/Snapshot.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -66,6 +72,12 @@ private Q_SLOTS:
     void abandonedTemporaryFiles();
     void treesOfOtherCatalogueCode_data();
     void treesOfOtherCatalogueCode();
+    void notAFile_data();
+    void notAFile();
+    void cutWhileInUse_data();
+    void cutWhileInUse();
+    void cutByAnotherProcess();
+    void writtenByFind();
 
 private:
     Run run(const QString &program, const QStringList &args, const QString &cacheHome,
@@ -457,6 +469,205 @@ void TestStartupCache::treesOfOtherCatalogueCode()
         QCOMPARE(lone.out, expected.out);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), rewritten ? written : bytes);
+}
+
+void TestStartupCache::notAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << u"fifo"_s;
+    QTest::newRow("folder") << u"folder"_s;
+    QTest::newRow("symbolic link to /dev/zero") << u"zero"_s;
+    // Even to a sound cache: what is read is the file at that name.
+    QTest::newRow("symbolic link to a sound cache") << u"link"_s;
+    QTest::newRow("sound cache grown past any cache of the file") << u"huge"_s;
+}
+
+void TestStartupCache::notAFile()
+{
+    // Whatever lies where the cache should be, a start neither waits on it
+    // nor takes it: without the reader it fails at once; with it, the file
+    // is read and the output is the file's.
+    QFETCH(QString, kind);
+    const Run expected = run(m_query, {u"tables"_s}, m_dir.filePath(u"empty"_s));
+    QCOMPARE(expected.exitCode, 0);
+    const QString sound = cacheFile(warmCache());
+    QVERIFY(!sound.isEmpty());
+    static int n = 0;
+    const QString home = m_dir.filePath(u"odd%1"_s.arg(++n));
+    QVERIFY(QDir().mkpath(home + u"/kelvane"_s));
+    const QString path = home + u"/kelvane/"_s + QFileInfo(sound).fileName();
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == u"fifo")
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else if (kind == u"folder")
+        QVERIFY(QDir().mkdir(path));
+    else if (kind == u"zero")
+        QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+    else if (kind == u"link")
+        QCOMPARE(::symlink(QFile::encodeName(sound).constData(), name.constData()), 0);
+    else if (kind == u"huge") {
+        QVERIFY(QFile::copy(sound, path));
+        QVERIFY(QFile::resize(path, qint64(1) << 36)); // sparse: nothing written
+    }
+
+    for (const QString &program : {m_loneQuery, m_query}) {
+        QElapsedTimer timer;
+        timer.start();
+        const Run start = run(program, {u"tables"_s}, home);
+        QVERIFY2(timer.elapsed() < 30000, qPrintable(u"%1 ms"_s.arg(timer.elapsed())));
+        if (program == m_loneQuery) {
+            QCOMPARE(start.exitCode, 1);
+        } else {
+            QCOMPARE(start.exitCode, 0);
+            QCOMPARE(start.out, expected.out);
+        }
+    }
+}
+
+namespace {
+
+// The documents' codes in the file's order, as a query over the copy gives them.
+QStringList documentCodes(const kelvane::Connection &connection)
+{
+    const auto rows = connection.run(u"SELECT CodeDoc FROM RTableprincip ORDER BY CodeDoc"_s, {});
+    QStringList codes;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        codes.append(rows->plainString(row, 0));
+    return codes;
+}
+
+} // namespace
+
+void TestStartupCache::cutWhileInUse_data()
+{
+    QTest::addColumn<QString>("cut"); // what happens to the cache once it was found sound
+    QTest::newRow("cut to its header") << u"header"_s;
+    QTest::newRow("cut in the middle of the columns") << u"columns"_s;
+    QTest::newRow("emptied") << u"empty"_s;
+    QTest::newRow("bytes changed in place") << u"changed"_s;
+}
+
+void TestStartupCache::cutWhileInUse()
+{
+    // Another process cuts the cache short (or rewrites it) after this one
+    // found it sound and before it read the copy: the file is read instead,
+    // with the same rows, and this process goes on.
+    QFETCH(QString, cut);
+    const QString home = warmCache();
+    QVERIFY(!home.isEmpty());
+    const QString file = cacheFile(home);
+    const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home));
+    const auto restore = qScopeGuard([&saved] { qputenv("XDG_CACHE_HOME", saved); });
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray header = f.read(HeaderHashOffset);
+    f.close();
+    const qint64 columnsAt = qint64(readU64(header, SectionsOffset + 24 * 4));
+    const qint64 columnsSize = qint64(readU64(header, SectionsOffset + 24 * 4 + 8));
+    QStringList codes;
+    bool cached = false;
+    {
+        kelvane::Connection connection;
+        connection.open(m_database);
+        cached = connection.startupCache() != nullptr;
+        if (cut == u"header")
+            QVERIFY(QFile::resize(file, HeaderHashOffset + 8));
+        else if (cut == u"columns")
+            QVERIFY(QFile::resize(file, columnsAt + columnsSize / 2));
+        else if (cut == u"empty")
+            QVERIFY(QFile::resize(file, 0));
+        else {
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(columnsAt + columnsSize / 2));
+            QVERIFY(f.write(QByteArray(64, 'x')) == 64);
+            f.close();
+        }
+        codes = documentCodes(connection);
+        QCOMPARE(connection.startupCache(), nullptr); // the file was read after all
+    }
+    QStringList expected;
+    {
+        QVERIFY(QFile::remove(file));
+        kelvane::Connection fromFile;
+        fromFile.open(m_database);
+        QCOMPARE(fromFile.startupCache(), nullptr);
+        expected = documentCodes(fromFile);
+    }
+    QVERIFY(cached);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(codes, expected);
+}
+
+void TestStartupCache::cutByAnotherProcess()
+{
+    // A child puts the sound cache back and cuts it to its header, again
+    // and again, while the program starts twenty times: every start ends
+    // normally with the file's output.
+    const Run expected = run(m_query, {u"trees"_s}, m_dir.filePath(u"empty"_s));
+    QCOMPARE(expected.exitCode, 0);
+    const QString home = warmCache();
+    QVERIFY(!home.isEmpty());
+    const QString file = cacheFile(home);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray sound = f.readAll();
+    f.close();
+    const QByteArray name = QFile::encodeName(file);
+    const pid_t cutter = ::fork();
+    QVERIFY(cutter >= 0);
+    if (cutter == 0) {
+        // Whole most of the time, so that a start finds it sound, then cut.
+        for (;;) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                if (::pwrite(fd, sound.constData(), std::size_t(sound.size()), 0) < 0)
+                    ::_exit(1);
+                ::usleep(1000);
+                if (::ftruncate(fd, HeaderHashOffset + 8) != 0)
+                    ::_exit(1);
+                ::close(fd);
+            }
+            ::usleep(300);
+        }
+    }
+    QList<int> exits;
+    int same = 0;
+    for (int start = 0; start < 20; ++start) {
+        const Run trees = run(m_query, {u"trees"_s}, home);
+        exits.append(trees.exitCode);
+        same += trees.out == expected.out ? 1 : 0;
+    }
+    ::kill(cutter, SIGKILL);
+    int status = 0;
+    ::waitpid(cutter, &status, 0);
+    QCOMPARE(exits, QList<int>(20, 0));
+    QCOMPARE(same, 20);
+}
+
+void TestStartupCache::writtenByFind()
+{
+    // find reads no tree: the cache it leaves has none, and serves the copy
+    // to any command; the first start that builds the trees from it writes
+    // them in.
+    const Run expectedTables = run(m_query, {u"tables"_s}, m_dir.filePath(u"empty"_s));
+    const Run expectedTrees = run(m_query, {u"trees"_s}, m_dir.filePath(u"empty"_s));
+    QCOMPARE(expectedTables.exitCode, 0);
+    QCOMPARE(expectedTrees.exitCode, 0);
+    const QString home = m_dir.filePath(u"found"_s);
+    QCOMPARE(run(m_query, {u"find"_s, u"béton"_s}, home).exitCode, 0);
+    const QString file = cacheFile(home);
+    QVERIFY(!file.isEmpty());
+    const qint64 withoutTrees = QFileInfo(file).size();
+    const Run tables = run(m_loneQuery, {u"tables"_s}, home);
+    QCOMPARE(tables.exitCode, 0);
+    QCOMPARE(tables.out, expectedTables.out);
+    for (int start = 0; start < 2; ++start) {
+        const Run trees = run(m_loneQuery, {u"trees"_s}, home);
+        QCOMPARE(trees.exitCode, 0);
+        QCOMPARE(trees.out, expectedTrees.out);
+    }
+    QVERIFY(QFileInfo(file).size() > withoutTrees);
 }
 
 QTEST_GUILESS_MAIN(TestStartupCache)

@@ -4,14 +4,19 @@
 #include "data/Connection.h"
 #include "FixtureDatabase.h"
 #include "fulltext/Document.h"
+#include "fulltext/DocumentFile.h"
 #include "TestPdf.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -23,15 +28,15 @@ struct Run {
     QString err;
 };
 
-Run runFind(const QString &workingDir, const QString &cache, const QString &text, const QStringList &options = {})
+Run runFind(const QString &workingDir, const QString &cache, const QString &text, const QStringList &options = {},
+            const QString &program = QCoreApplication::applicationDirPath() + u"/kelvane-query"_s)
 {
     QProcess process;
     process.setWorkingDirectory(workingDir);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CACHE_HOME"_s, cache);
     process.setProcessEnvironment(environment);
-    process.start(QCoreApplication::applicationDirPath() + u"/kelvane-query"_s,
-                  QStringList{u"find"_s} + options + QStringList{text});
+    process.start(program, QStringList{u"find"_s} + options + QStringList{text});
     if (!process.waitForFinished(60000))
         return {};
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
@@ -71,6 +76,14 @@ private Q_SLOTS:
     void documentsAsTheEngineGivesThem();
     void facets_data();
     void facets();
+    void limit_data();
+    void limit();
+    void badLimit_data();
+    void badLimit();
+    void answersFromTheStartupCache();
+    void linkedFiles_data();
+    void linkedFiles();
+    void linksToMissingFiles();
 
 private:
     std::unique_ptr<testing::FixtureDatabase> m_database;
@@ -211,6 +224,169 @@ void TestFindCommand::facets()
     other.start(QCoreApplication::applicationDirPath() + u"/kelvane-query"_s, {u"--facets"_s, u"tables"_s});
     QVERIFY(other.waitForFinished(60000));
     QCOMPARE(other.exitCode(), 2);
+}
+
+void TestFindCommand::limit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString c1 = u"C1;NF EN 206;Béton., armé;;"_s;
+    const QString c2 = u"C2;NF EN 197-1;Ciments courants;;"_s;
+    const QString c3 = u"C3;XP P18-545;Granulats;2;Le béton des granulats ., courants"_s;
+    QTest::newRow("first of two") << u"beton"_s << QStringList{u"--limit"_s, u"1"_s} << QStringList{c1};
+    QTest::newRow("first of two, found by its title")
+        << u"courants"_s << QStringList{u"--limit"_s, u"1"_s} << QStringList{c2};
+    QTest::newRow("every one, and more asked") << u"courants"_s << QStringList{u"--limit=5"_s} << QStringList{c2, c3};
+    QTest::newRow("exactly as many") << u"beton"_s << QStringList{u"--limit"_s, u"2"_s} << QStringList{c1, c3};
+    QTest::newRow("none") << u"beton"_s << QStringList{u"--limit"_s, u"0"_s} << QStringList{};
+    // The facets count every document found, not only the lines written.
+    QTest::newRow("facets of all")
+        << u"beton"_s << QStringList{u"--facets"_s, u"--limit"_s, u"1"_s}
+        << QStringList{c1, u"# nature\tNormalisation\t1"_s, u"# nature\tRéglementation\t1"_s,
+                       u"# decade\t2010\t1"_s, u"# decade\t2000\t1"_s};
+}
+
+void TestFindCommand::limit()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, lines);
+    const Run run = runFind(m_database->folder(), m_cache.path(), text, options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines, lines);
+}
+
+void TestFindCommand::badLimit_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("negative") << QStringList{u"find"_s, u"--limit"_s, u"-1"_s, u"beton"_s};
+    QTest::newRow("not a number") << QStringList{u"find"_s, u"--limit"_s, u"dix"_s, u"beton"_s};
+    QTest::newRow("too large") << QStringList{u"find"_s, u"--limit"_s, u"99999999999"_s, u"beton"_s};
+    QTest::newRow("without a value") << QStringList{u"find"_s, u"beton"_s, u"--limit"_s};
+    QTest::newRow("another command") << QStringList{u"--limit"_s, u"3"_s, u"tables"_s};
+}
+
+void TestFindCommand::badLimit()
+{
+    QFETCH(QStringList, args);
+    QProcess process;
+    process.setWorkingDirectory(m_database->folder());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CACHE_HOME"_s, m_cache.path());
+    process.setProcessEnvironment(environment);
+    process.start(QCoreApplication::applicationDirPath() + u"/kelvane-query"_s, args);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY(process.readAllStandardOutput().isEmpty());
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(u"usage : kelvane-query"_s));
+}
+
+void TestFindCommand::answersFromTheStartupCache()
+{
+    // A copy of the program with the text extractor beside it but not the
+    // database reader: it can only answer from the start-up cache. The
+    // first find of the real program, which read the file, leaves one.
+    QTemporaryDir cache;
+    QTemporaryDir lone;
+    QVERIFY(cache.isValid() && lone.isValid());
+    const QString bin = QCoreApplication::applicationDirPath();
+    for (const QString &program : {u"kelvane-query"_s, u"kelvane-pdftext"_s})
+        QVERIFY(QFile::copy(bin + u'/' + program, lone.filePath(program)));
+    const QString loneQuery = lone.filePath(u"kelvane-query"_s);
+
+    const Run before = runFind(m_database->folder(), cache.path(), u"beton"_s, {}, loneQuery);
+    QCOMPARE(before.exitCode, 1); // nothing to answer from yet
+    const Run first = runFind(m_database->folder(), cache.path(), u"beton"_s);
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.lines.size(), 2);
+    QCOMPARE(QDir(cache.filePath(u"kelvane"_s)).entryList({u"*.startup"_s}, QDir::Files).size(), 1);
+    for (const QString &text : {u"beton"_s, u"exposition"_s, u"liant"_s}) {
+        const Run fromFile = runFind(m_database->folder(), m_cache.path(), text);
+        const Run fromCache = runFind(m_database->folder(), cache.path(), text, {}, loneQuery);
+        QVERIFY2(fromCache.exitCode == 0, qPrintable(fromCache.err));
+        QCOMPARE(fromCache.lines, fromFile.lines);
+    }
+}
+
+void TestFindCommand::linkedFiles_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("file in doc") << u"present"_s << true;
+    QTest::newRow("backslashes, folder of doc") << u"sub\\deep"_s << true;
+    QTest::newRow("no such file") << u"missing"_s << false;
+    QTest::newRow("name differs by case only") << u"PRESENT"_s << false;
+    QTest::newRow("link to a file inside doc") << u"inside"_s << true;
+    QTest::newRow("link to a file outside doc") << u"outside"_s << false;
+    QTest::newRow("link in a folder of doc to a file outside") << u"sub/away"_s << false;
+    QTest::newRow("dangling link") << u"dangling"_s << false;
+    QTest::newRow("folder") << u"folder"_s << false;
+    QTest::newRow("FIFO") << u"fifo"_s << false;
+    QTest::newRow("leaves doc") << u"../outside/real"_s << false;
+}
+
+void TestFindCommand::linkedFiles()
+{
+    // What the index update reads: only regular files whose real place is
+    // inside doc, each with the size and date that tell it changed.
+    QFETCH(QString, link);
+    QFETCH(bool, found);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir folder(dir.path());
+    QVERIFY(folder.mkpath(u"doc/sub"_s) && folder.mkpath(u"doc/folder.pdf"_s) && folder.mkpath(u"outside"_s));
+    for (const QString &file : {u"doc/present.pdf"_s, u"doc/sub/deep.pdf"_s, u"doc/real.pdf"_s,
+                                u"outside/real.pdf"_s}) {
+        QFile f(folder.filePath(file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4 " + file.toUtf8());
+    }
+    QVERIFY(QFile::link(folder.filePath(u"doc/real.pdf"_s), folder.filePath(u"doc/inside.pdf"_s)));
+    QVERIFY(QFile::link(folder.filePath(u"outside/real.pdf"_s), folder.filePath(u"doc/outside.pdf"_s)));
+    QVERIFY(QFile::link(folder.filePath(u"outside/real.pdf"_s), folder.filePath(u"doc/sub/away.pdf"_s)));
+    QVERIFY(QFile::link(folder.filePath(u"doc/gone.pdf"_s), folder.filePath(u"doc/dangling.pdf"_s)));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath(u"doc/fifo.pdf"_s)).constData(), 0600), 0);
+
+    // Asked with other links around it, twice: each file once.
+    const QList<kelvane::fulltext::LinkedFile> files = kelvane::fulltext::existingDocumentFiles(
+        dir.path(), {u"missing"_s, link, u"nothing/here"_s, link, QString()});
+    QCOMPARE(files.size(), found ? 1 : 0);
+    if (!found)
+        return;
+    const QString path = kelvane::fulltext::documentFileOf(link);
+    QCOMPARE(files.first().path, path);
+    const QFileInfo info(folder.filePath(path));
+    QCOMPARE(files.first().size, info.size());
+    QCOMPARE(files.first().modified, info.lastModified().toMSecsSinceEpoch());
+}
+
+void TestFindCommand::linksToMissingFiles()
+{
+    // Most links name no file: their documents are still found by their
+    // fields, the others by their text too.
+    fixtures::Referentiel referentiel = testing::baseReferentiel();
+    for (int i = 0; i < 40; ++i)
+        referentiel.documents << testing::document(u"M%1"_s.arg(i, 2, 10, QChar(u'0')), u"Dalle %1"_s.arg(i),
+                                                   u"D1"_s, {{u"LienDoc"_s, u"m%1"_s.arg(i, 2, 10, QChar(u'0'))}});
+    testing::FixtureDatabase database(referentiel);
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    const QDir folder(database.folder());
+    QVERIFY(folder.mkdir(u"doc"_s));
+    QVERIFY(testing::writeTextPdf(folder.filePath(u"doc/m07.pdf"_s), {u"Plancher bas"_s}));
+    QVERIFY(testing::writeTextPdf(folder.filePath(u"doc/m31.pdf"_s), {u"Sommaire"_s, u"Dalle sur plancher"_s}));
+    QTemporaryDir cache;
+    const Run text = runFind(database.folder(), cache.path(), u"plancher"_s);
+    QVERIFY2(text.exitCode == 0, qPrintable(text.err));
+    QCOMPARE(text.lines, (QStringList{u"M07;;Dalle 7;1;Plancher bas"_s, u"M31;;Dalle 31;2;Dalle sur plancher"_s}));
+    const Run fields = runFind(database.folder(), cache.path(), u"dalle 3"_s);
+    QCOMPARE(fields.exitCode, 0);
+    QCOMPARE(fields.lines,
+             (QStringList{u"M03;;Dalle 3;;"_s, u"M30;;Dalle 30;;"_s, u"M31;;Dalle 31;2;Dalle sur plancher"_s,
+                          u"M32;;Dalle 32;;"_s, u"M33;;Dalle 33;;"_s, u"M34;;Dalle 34;;"_s, u"M35;;Dalle 35;;"_s,
+                          u"M36;;Dalle 36;;"_s, u"M37;;Dalle 37;;"_s, u"M38;;Dalle 38;;"_s, u"M39;;Dalle 39;;"_s}));
 }
 
 QTEST_MAIN(TestFindCommand)
