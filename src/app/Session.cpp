@@ -91,7 +91,10 @@ void Session::start(const QString &fileName, std::function<void()> ready)
     m_work->start([module, fileName,
                    outcome](const std::atomic_bool &stop) { *outcome = prepareStartup(*module, fileName, stop); },
                   module);
-    // It needs nothing from the file.
+    // It needs nothing from the file. Closed while the main window is not
+    // shown yet, it is the last window: the run ends only if the terms were
+    // refused (termsAnswered()).
+    m_splashs->setAttribute(Qt::WA_QuitOnClose, false);
     m_splashs->show();
 }
 

@@ -146,13 +146,23 @@ void TestStartupWork::termsAnswerWhileTheReaderReads()
     QTest::qWait(300);
     QVERIFY(session.isPreparing());
     QVERIFY(!Arbre->isVisible());
-    // Accepted before the data are ready: the main window waits for them.
-    Splashs->BitBtn1->click();
-    QVERIFY(!Splashs->isVisible());
-    QTest::qWait(100);
-    QVERIFY(!Arbre->isVisible());
-    releaseReader();
-    QTRY_VERIFY_WITH_TIMEOUT(Arbre->isVisible(), 30000);
+    // Accepted before the data are ready, in the program's event loop: the
+    // main window waits for them, and the loop goes on though no window is
+    // left on screen meanwhile.
+    QTimer::singleShot(0, Splashs, [] { Splashs->BitBtn1->click(); });
+    QTimer::singleShot(200, Splashs, [] {
+        if (!Splashs->isVisible() && !Arbre->isVisible())
+            releaseReader();
+    });
+    QTimer shown;
+    QObject::connect(&shown, &QTimer::timeout, Splashs, [] {
+        if (Arbre->isVisible())
+            QCoreApplication::exit(5);
+    });
+    shown.start(10);
+    QTimer::singleShot(30000, Splashs, [] { QCoreApplication::exit(-1); });
+    QCOMPARE(QCoreApplication::exec(), 5);
+    QVERIFY(Arbre->isVisible());
     QVERIFY(!session.isPreparing());
     QCOMPARE(dmR->ConnexionBD().isOpen(), true);
     QVERIFY(!terminationPending());
