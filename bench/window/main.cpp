@@ -1,43 +1,51 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a user of the window waits for, seen from outside the program: the
 // real `kelvane` is started on a generated database and watched through the
-// X server it draws on, against mdb-export of the five tables in the same
-// run.
+// X server it draws on, against mdb-export in the same run.
 //
-//   xvfb-run -a -s "-screen 0 1920x1080x24" kelvane-bench-window [--runs N] [SIZE...]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" kelvane-bench-window [--runs N] [--read MS] [SIZE...]
 //                                                (default: 5 runs, 20000)
 //
 // Every run executes, in an order turning from run to run: mdb-export of
-// the five tables; kelvane with an empty start-up cache (first start); and
-// kelvane with the cache an earlier start left (second start). For kelvane,
-// "terms" is the time from the fork to the first paint of the terms dialog
-// (the X Damage extension reports it); the benchmark then ticks the box and
-// presses "Valider" from the keyboard as a user would (XTest), after waiting
-// as long as a reader would take (--read MS, default 1000), and "main page"
-// is the time from that key press to the first paint of the main window.
-// The program is then ended (SIGTERM); peak memory is wait4's ru_maxrss.
+// the document table, then of the five tables; kelvane with an empty
+// start-up cache (first start); and kelvane with the cache an earlier start
+// left (second start). For kelvane, "terms" is the time from the fork to the
+// first paint of the terms dialog (the X Damage extension reports it), also
+// given as a ratio to the export of the document table of the same run.
+//
+// Responsiveness: at +0, +100 and +300 ms after the terms dialog first
+// paints the benchmark ticks its box (the space bar), and at +0, +100 and
+// +300 ms after the main window first paints it clicks the header (which
+// shows the search engine), presses Ctrl+3 and Ctrl+1, each input followed
+// by a _NET_WM_PING, which Qt answers on the window's thread in the order
+// the events came: the delay from the input to that answer is how long the
+// event waited to be handled. The box, ticked three times, is then ticked
+// when "Valider" is pressed (Return), after waiting as long as a reader
+// would take (--read MS, default 1000, from the first paint); "main page"
+// is the time from that key press to the main window's first paint.
+//
+// The program is ended (SIGTERM) once it has been idle for a second (the
+// quick search set up and the text index brought up to date); peak memory
+// is wait4's ru_maxrss.
 #include "ProcessTiming.h"
+#include "Screen.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <map>
 #include <string_view>
 #include <vector>
 
-#include <poll.h>
 #include <signal.h>
-
-#include <xcb/damage.h>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace kelvane::bench;
@@ -46,153 +54,81 @@ namespace {
 
 constexpr char TermsTitle[] = "Condition d'utilisation du logiciel";
 constexpr char MainTitle[] = "Kelvane";
+constexpr std::array<double, 3> ProbeOffsets{0, 100, 300};
+constexpr std::uint32_t SpaceKey = 0x20, ReturnKey = 0xff0d, Key1 = 0x31, Key3 = 0x33, ControlKey = 0xffe3;
 
-// The X side: new top-level windows, their titles and first paints.
-class Screen {
-public:
-    bool connect()
-    {
-        m_c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_c))
-            return false;
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(m_c, &xcb_damage_id);
-        const xcb_query_extension_reply_t *test = xcb_get_extension_data(m_c, &xcb_test_id);
-        if (!damage || !damage->present || !test || !test->present)
-            return false;
-        m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
-        xcb_discard_reply(m_c, xcb_damage_query_version(m_c, 1, 1).sequence);
-        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &mask);
-        m_utf8 = atom("UTF8_STRING");
-        m_netName = atom("_NET_WM_NAME");
-        xcb_flush(m_c);
-        return true;
-    }
-    ~Screen()
-    {
-        if (m_c)
-            xcb_disconnect(m_c);
-    }
-
-    // Waits for the first paint of a window with that title, until the
-    // deadline (monotonic ms); the time of the paint, or -1. An empty title
-    // only lets the events of that time go by.
-    double waitForPaint(const char *title, double deadline)
-    {
-        for (;;) {
-            while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
-                const double at = now();
-                const std::uint8_t type = event->response_type & 0x7f;
-                if (type == XCB_MAP_NOTIFY) {
-                    const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
-                    watch(map->window);
-                } else if (type == m_damageEvent) {
-                    const auto *damage = reinterpret_cast<xcb_damage_notify_event_t *>(event);
-                    xcb_damage_subtract(m_c, damage->damage, XCB_NONE, XCB_NONE);
-                    xcb_flush(m_c);
-                    const bool first = m_painted.insert({damage->drawable, at}).second;
-                    if (first && *title && titleOf(damage->drawable) == title) {
-                        m_window = damage->drawable;
-                        std::free(event);
-                        return at;
-                    }
-                }
-                std::free(event);
-            }
-            if (xcb_connection_has_error(m_c) || now() > deadline)
-                return -1;
-            pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
-            ::poll(&fd, 1, 5);
-        }
-    }
-
-    // Ticks the terms box and presses the default button, from the keyboard,
-    // with the pointer over the window that was last painted.
-    void acceptTerms()
-    {
-        const xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, m_window), nullptr);
-        if (g) {
-            xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, std::int16_t(g->x + 40),
-                                std::int16_t(g->y + 40), 0);
-            std::free(const_cast<xcb_get_geometry_reply_t *>(g));
-        }
-        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
-        for (std::uint8_t key : {keycode(0x20), keycode(0xff0d)}) { // space, Return
-            xcb_test_fake_input(m_c, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-            xcb_test_fake_input(m_c, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        }
-        xcb_flush(m_c);
-    }
-
-    void forget()
-    {
-        m_painted.clear();
-        m_window = XCB_NONE;
-    }
-
-private:
-    xcb_atom_t atom(const char *name)
-    {
-        xcb_intern_atom_reply_t *r =
-            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : XCB_NONE;
-        std::free(r);
-        return a;
-    }
-
-    void watch(xcb_window_t window)
-    {
-        const xcb_damage_damage_t damage = xcb_generate_id(m_c);
-        xcb_damage_create(m_c, damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
-        xcb_flush(m_c);
-    }
-
-    std::string titleOf(xcb_window_t window)
-    {
-        xcb_get_property_reply_t *r = xcb_get_property_reply(
-            m_c, xcb_get_property(m_c, 0, window, m_netName, m_utf8, 0, 256), nullptr);
-        std::string title;
-        if (r)
-            title.assign(static_cast<const char *>(xcb_get_property_value(r)),
-                         std::size_t(xcb_get_property_value_length(r)));
-        std::free(r);
-        return title;
-    }
-
-    std::uint8_t keycode(std::uint32_t keysym)
-    {
-        const xcb_setup_t *setup = xcb_get_setup(m_c);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t *r = xcb_get_keyboard_mapping_reply(
-            m_c, xcb_get_keyboard_mapping(m_c, setup->min_keycode, std::uint8_t(count)), nullptr);
-        std::uint8_t code = 0;
-        if (r) {
-            const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(r);
-            for (int k = 0; k < count && !code; ++k) {
-                for (int s = 0; s < r->keysyms_per_keycode; ++s) {
-                    if (syms[k * r->keysyms_per_keycode + s] == keysym)
-                        code = std::uint8_t(setup->min_keycode + k);
-                }
-            }
-        }
-        std::free(r);
-        return code;
-    }
-
-    xcb_connection_t *m_c = nullptr;
-    xcb_window_t m_root = XCB_NONE;
-    xcb_window_t m_window = XCB_NONE;
-    std::uint8_t m_damageEvent = 0;
-    xcb_atom_t m_utf8 = XCB_NONE, m_netName = XCB_NONE;
-    std::map<xcb_window_t, double> m_painted;
-};
+using Probes = std::array<double, 3>; // delay of each probe, -1 when never answered
 
 struct WindowRun {
     double terms = -1;    // fork to the terms dialog's first paint
     double mainPage = -1; // "Valider" to the main window's first paint
+    Probes termsProbes{-1, -1, -1};
+    Probes mainProbes{-1, -1, -1};
     long peakKb = 0;
 };
+
+// Sends each input at its offset from `shown`, whatever became of the ones
+// before, then waits for their answers.
+Probes probe(Screen &screen, double shown, const std::array<void (*)(Screen &), 3> &inputs)
+{
+    std::array<std::uint32_t, 3> serials{};
+    std::array<double, 3> sent{};
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        screen.pump(shown + ProbeOffsets[i]);
+        sent[i] = now();
+        inputs[i](screen);
+        serials[i] = screen.ping();
+    }
+    Probes delays{-1, -1, -1};
+    for (const double until = now() + 30000; now() < until;) {
+        bool all = true;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            const double at = screen.answered(serials[i]);
+            delays[i] = at < 0 ? -1 : at - sent[i];
+            all = all && at >= 0;
+        }
+        if (all)
+            break;
+        screen.pump(now() + 5);
+    }
+    return delays;
+}
+
+// CPU time of a process so far, in ms.
+double cpuMs(pid_t pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // After the command's closing parenthesis: state is field 3, utime 14, stime 15.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const double ticks = fields[11].toDouble() + fields[12].toDouble();
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// Waits until the program has used less than a tenth of a core for a second
+// (the credits strip still fades), at most 30 s.
+void waitUntilIdle(Screen &screen, pid_t pid)
+{
+    double before = cpuMs(pid);
+    for (const double until = now() + 30000; now() < until;) {
+        screen.pump(now() + 1000);
+        const double after = cpuMs(pid);
+        if (after < 0 || after - before < 100)
+            return;
+        before = after;
+    }
+}
+
+Measure exportDocumentTable(const QString &mdbExport, const QString &file, const QString &output)
+{
+    QFile::remove(output);
+    const QString folder = QFileInfo(file).absolutePath();
+    return runProcess({mdbExport, file, u"RTableprincip"_s}, folder, output, folder);
+}
 
 bool hasStartupCache(const QString &cacheHome)
 {
@@ -211,21 +147,73 @@ WindowRun runWindow(Screen &screen, const QString &program, const QString &folde
     const double termsAt = screen.waitForPaint(TermsTitle, started + 60000);
     if (termsAt >= 0) {
         run.terms = termsAt - started;
+        const auto tick = [](Screen &s) { s.pressKey(SpaceKey); };
+        run.termsProbes = probe(screen, termsAt, {tick, tick, tick}); // ticked at the end
         // The user reads; the key press is the moment the wait begins.
-        const double readUntil = termsAt + readMs;
-        while (now() < readUntil)
-            screen.waitForPaint("", std::min(readUntil, now() + 50));
-        screen.acceptTerms();
+        screen.pump(termsAt + readMs);
+        screen.pressKey(ReturnKey);
         const double pressed = now();
         const double mainAt = screen.waitForPaint(MainTitle, pressed + 60000);
-        if (mainAt >= 0)
+        if (mainAt >= 0) {
             run.mainPage = mainAt - pressed;
+            run.mainProbes = probe(screen, mainAt,
+                                   {[](Screen &s) { s.click(300, 40); }, // the header's art
+                                    [](Screen &s) { s.pressKey(Key3, ControlKey); },
+                                    [](Screen &s) { s.pressKey(Key1, ControlKey); }});
+            waitUntilIdle(screen, pid);
+        }
     }
     for (const double until = now() + 30000; keepCache && !hasStartupCache(cacheHome) && now() < until;)
-        screen.waitForPaint("", now() + 50);
+        screen.pump(now() + 50);
     ::kill(pid, SIGTERM);
     run.peakKb = finish(pid, started).peakKb;
     return run;
+}
+
+// One start's figures over the runs.
+struct StartSeries {
+    Series terms, mainPage;
+    std::vector<double> termsRatio; // to the document table's export of the same run
+    std::array<std::vector<double>, 3> termsProbes, mainProbes;
+
+    void add(const WindowRun &w, const Measure &documentExport)
+    {
+        terms.add({w.terms, 0, w.terms >= 0});
+        mainPage.add({w.mainPage, w.peakKb, w.mainPage >= 0});
+        if (w.terms >= 0 && documentExport.ms > 0)
+            termsRatio.push_back(w.terms / documentExport.ms);
+        for (std::size_t i = 0; i < 3; ++i) {
+            termsProbes[i].push_back(w.termsProbes[i]);
+            mainProbes[i].push_back(w.mainProbes[i]);
+        }
+    }
+    bool failed() const
+    {
+        const auto missing = [](const std::vector<double> &v) { return std::count(v.begin(), v.end(), -1.0) > 0; };
+        bool any = missing(terms.ms) || missing(mainPage.ms);
+        for (std::size_t i = 0; i < 3; ++i)
+            any = any || missing(termsProbes[i]) || missing(mainProbes[i]);
+        return any;
+    }
+};
+
+void printProbes(int width, const char *what, const std::array<std::vector<double>, 3> &probes)
+{
+    std::printf("%-*s", width, what);
+    for (const std::vector<double> &delays : probes) {
+        const double worst = delays.empty() ? 0 : *std::max_element(delays.begin(), delays.end());
+        std::printf(" %7.0f ms (max %5.0f)", median(delays), worst);
+    }
+    std::printf("\n");
+}
+
+void printStart(int width, const char *name, const StartSeries &s, double base)
+{
+    const QByteArray terms = QByteArray(name) + ": to the terms dialog";
+    const QByteArray main = QByteArray(name) + ": Valider to the main page";
+    printLine(width, terms.constData(), s.terms, base);
+    std::printf("%-*s %12s %7.2fx\n", width, "  the same, to the export of its own run", "", median(s.termsRatio));
+    printLine(width, main.constData(), s.mainPage, base);
 }
 
 bool benchSize(Screen &screen, int size, int runs, int readMs, const QString &bin, const QString &mdbExport)
@@ -249,41 +237,45 @@ bool benchSize(Screen &screen, int size, int runs, int readMs, const QString &bi
     }
 
     // The peak of a start goes with its main-page series.
-    Series exported, firstTerms, firstMain, secondTerms, secondMain;
+    Series documentTable, fiveTables;
+    StartSeries first, second;
     for (int run = 0; run < runs; ++run) {
+        Measure documentExport;
+        WindowRun firstRun, secondRun;
         for (int step = 0; step < 3; ++step) {
             switch ((run + step) % 3) {
             case 0:
-                exported.add(exportFiveTables(mdbExport, file, exportOut));
+                documentExport = exportDocumentTable(mdbExport, file, exportOut);
+                documentTable.add(documentExport);
+                fiveTables.add(exportFiveTables(mdbExport, file, exportOut));
                 break;
-            case 1: {
+            case 1:
                 QDir(coldCache).removeRecursively();
                 QDir().mkpath(coldCache);
-                const WindowRun w = runWindow(screen, program, folder, coldCache, config, readMs);
-                firstTerms.add({w.terms, 0, w.terms >= 0});
-                firstMain.add({w.mainPage, w.peakKb, w.mainPage >= 0});
+                firstRun = runWindow(screen, program, folder, coldCache, config, readMs);
                 break;
-            }
-            case 2: {
-                const WindowRun w = runWindow(screen, program, folder, warmCache, config, readMs);
-                secondTerms.add({w.terms, 0, w.terms >= 0});
-                secondMain.add({w.mainPage, w.peakKb, w.mainPage >= 0});
+            case 2:
+                secondRun = runWindow(screen, program, folder, warmCache, config, readMs);
                 break;
-            }
             }
         }
+        first.add(firstRun, documentExport);
+        second.add(secondRun, documentExport);
     }
-    const double base = median(exported.ms);
-    constexpr int Width = 48;
+    const double base = median(documentTable.ms);
+    constexpr int Width = 52;
     printHeading(Width);
-    printLine(Width, "mdb-export of the five tables", exported, base);
-    printLine(Width, "kelvane first start: to the terms dialog", firstTerms, base);
-    printLine(Width, "kelvane first start: Valider to the main page", firstMain, base);
-    printLine(Width, "kelvane second start: to the terms dialog", secondTerms, base);
-    printLine(Width, "kelvane second start: Valider to the main page", secondMain, base);
+    printLine(Width, "mdb-export of the document table", documentTable, base);
+    printLine(Width, "mdb-export of the five tables", fiveTables, base);
+    printStart(Width, "kelvane first start", first, base);
+    printStart(Width, "kelvane second start", second, base);
+    std::printf("%-*s %21s %21s %21s\n", Width, "(median delay until handled, worst)", "+0 ms", "+100 ms", "+300 ms");
+    printProbes(Width, "first start, terms: a tick", first.termsProbes);
+    printProbes(Width, "first start, main: click, Ctrl+3, Ctrl+1", first.mainProbes);
+    printProbes(Width, "second start, terms: a tick", second.termsProbes);
+    printProbes(Width, "second start, main: click, Ctrl+3, Ctrl+1", second.mainProbes);
     std::fflush(stdout);
-    const auto failed = [](const Series &s) { return std::count(s.ms.begin(), s.ms.end(), -1.0) > 0; };
-    return !failed(firstTerms) && !failed(firstMain) && !failed(secondTerms) && !failed(secondMain);
+    return !first.failed() && !second.failed();
 }
 
 } // namespace
@@ -299,7 +291,7 @@ int main(int argc, char **argv)
         if (std::string_view(argv[i]) == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (std::string_view(argv[i]) == "--read" && i + 1 < argc)
-            readMs = std::max(0, std::atoi(argv[++i]));
+            readMs = std::max(int(ProbeOffsets.back()) + 100, std::atoi(argv[++i]));
         else
             sizes.push_back(std::atoi(argv[i]));
     }

@@ -7,10 +7,11 @@
 #include "app/DocumentPreviewWindow.h"
 #include "app/ImageList.h"
 #include "app/LibraryWiring.h"
+#include "app/StartupWork.h"
 #include "app/TermsDialog.h"
 #include "app/TextFader.h"
+#include "app/Worker.h"
 #include "assistant/AssistantPage.h"
-#include "catalogues/CatalogueBuilder.h"
 #include "catalogues/CatalogueFilter.h"
 #include "catalogues/CatalogueTabs.h"
 #include "catalogues/CatalogueTreeModel.h"
@@ -20,8 +21,12 @@
 #include "data/DataModule.h"
 #include "data/DocumentOpener.h"
 #include "fulltext/Document.h"
+#include "fulltext/FacetFields.h"
+#include "fulltext/QuickSearch.h"
 #include "fulltext/QuickSearchBox.h"
 #include "fulltext/QuickSearchPage.h"
+#include "fulltext/ResultFacets.h"
+#include "fulltext/TextIndex.h"
 #include "search/SearchPage.h"
 #include "startup/ApplicationIdentity.h"
 #include "widgets/AfterFirstPaint.h"
@@ -36,6 +41,7 @@
 #include "widgets/ShowDocument.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -78,8 +84,7 @@ void setTextColour(QWidget *widget, const QColor &colour)
     widget->setPalette(palette);
 }
 
-template <typename T>
-T *named(T *object, const QString &name)
+template <typename T> T *named(T *object, const QString &name)
 {
     object->setObjectName(name);
     return object;
@@ -229,16 +234,19 @@ TArbre::TArbre(QWidget *parent) : QWidget(parent)
     setMinimumSize(screen() ? kMinimumSize.boundedTo(screen()->availableSize()) : kMinimumSize);
 }
 
-TArbre::~TArbre() = default;
+TArbre::~TArbre()
+{
+    stopBackgroundWork();
+}
 
 void TArbre::bindKeyboard()
 {
     // The home page's entries and the header icons are reached with Tab and
     // act on Return and Space; the labels stand for their pictures.
-    for (QWidget *entry : {static_cast<QWidget *>(ImageRTR), static_cast<QWidget *>(ImageRch),
-                           static_cast<QWidget *>(ImageAsG), static_cast<QWidget *>(ImageCat),
-                           static_cast<QWidget *>(Label2), static_cast<QWidget *>(Label3),
-                           static_cast<QWidget *>(Label7)})
+    for (QWidget *entry :
+         {static_cast<QWidget *>(ImageRTR), static_cast<QWidget *>(ImageRch), static_cast<QWidget *>(ImageAsG),
+          static_cast<QWidget *>(ImageCat), static_cast<QWidget *>(Label2), static_cast<QWidget *>(Label3),
+          static_cast<QWidget *>(Label7)})
         makeKeyboardEntry(entry);
     const auto shortcut = [this](const QKeySequence &keys, auto handler, QObject *sender) {
         auto *action = new QShortcut(keys, this);
@@ -292,8 +300,8 @@ void TArbre::createHeader()
     Panel3->setFixedHeight(kHeaderDesign.height());
     Panel3->resize(kHeaderDesign);
 
-    ImageFondHaut = named(new PictureBox(u":/art/header-background.svg"_s, PictureBox::Fit::Stretch, Panel3),
-                          u"ImageFondHaut"_s);
+    ImageFondHaut
+        = named(new PictureBox(u":/art/header-background.svg"_s, PictureBox::Fit::Stretch, Panel3), u"ImageFondHaut"_s);
     ImageFondHaut->setGeometry(88, -75, kHeaderArtWidth, 155);
     makeClickable(ImageFondHaut);
 
@@ -329,9 +337,9 @@ void TArbre::createHeader()
     // band's bottom edge.
     floating->addFloating(LabelEtape, QRect(248, 57, 369, 19));
 
-    for (QWidget *hidden : {static_cast<QWidget *>(ImageRch), static_cast<QWidget *>(ImageCat),
-                            static_cast<QWidget *>(ImageAsG), static_cast<QWidget *>(ImageRTR),
-                            static_cast<QWidget *>(LabelEtape)})
+    for (QWidget *hidden :
+         {static_cast<QWidget *>(ImageRch), static_cast<QWidget *>(ImageCat), static_cast<QWidget *>(ImageAsG),
+          static_cast<QWidget *>(ImageRTR), static_cast<QWidget *>(LabelEtape)})
         hidden->hide();
 }
 
@@ -450,10 +458,8 @@ void TArbre::bindHandlers()
     connect(TreeViewNiveau, &CatalogueTreeView::dblClick, this, [this] { TreeViewNiveauDblClick(TreeViewNiveau); });
     // Return or Enter on a node opens its document as a double-click does.
     connect(TreeViewECRL, &CatalogueTreeView::enterPressed, this, [this] { TreeViewECRLDblClick(TreeViewECRL); });
-    connect(TreeViewFiches, &CatalogueTreeView::enterPressed, this,
-            [this] { TreeViewFichesDblClick(TreeViewFiches); });
-    connect(TreeViewNiveau, &CatalogueTreeView::enterPressed, this,
-            [this] { TreeViewNiveauDblClick(TreeViewNiveau); });
+    connect(TreeViewFiches, &CatalogueTreeView::enterPressed, this, [this] { TreeViewFichesDblClick(TreeViewFiches); });
+    connect(TreeViewNiveau, &CatalogueTreeView::enterPressed, this, [this] { TreeViewNiveauDblClick(TreeViewNiveau); });
 }
 
 CatalogueTreeModel *TArbre::niveauModel() const
@@ -474,9 +480,9 @@ CatalogueTreeModel *TArbre::fichesModel() const
 void TArbre::showSection(Page page, const QString &caption)
 {
     PageControl1->setCurrentIndex(page);
-    for (QWidget *shown : {static_cast<QWidget *>(ImageRTR), static_cast<QWidget *>(ImageCat),
-                           static_cast<QWidget *>(ImageAsG), static_cast<QWidget *>(ImageRch),
-                           static_cast<QWidget *>(LabelEtape)})
+    for (QWidget *shown :
+         {static_cast<QWidget *>(ImageRTR), static_cast<QWidget *>(ImageCat), static_cast<QWidget *>(ImageAsG),
+          static_cast<QWidget *>(ImageRch), static_cast<QWidget *>(LabelEtape)})
         shown->show();
     LabelEtape->setText(caption);
 }
@@ -499,9 +505,9 @@ void TArbre::Label7Click(QObject *)
 void TArbre::ImageRTRClick(QObject *)
 {
     PageControl1->setCurrentIndex(PrincipalePage);
-    for (QWidget *hidden : {static_cast<QWidget *>(ImageRTR), static_cast<QWidget *>(ImageCat),
-                            static_cast<QWidget *>(ImageAsG), static_cast<QWidget *>(ImageRch),
-                            static_cast<QWidget *>(LabelEtape)})
+    for (QWidget *hidden :
+         {static_cast<QWidget *>(ImageRTR), static_cast<QWidget *>(ImageCat), static_cast<QWidget *>(ImageAsG),
+          static_cast<QWidget *>(ImageRch), static_cast<QWidget *>(LabelEtape)})
         hidden->hide();
 }
 
@@ -543,28 +549,19 @@ void TArbre::PageControl3DrawTab(QTabWidget *Control, int TabIndex, bool Active,
 
 void TArbre::FormShow()
 {
-    // The trees do not depend on the answer: they are built while the user
-    // reads the terms, once the dialog is on screen, so that the main window
-    // follows "Valider" at once. A dialog closed before its first paint
-    // leaves them to be built after it, as is any failure to be shown.
-    bool treesBuilt = false;
-    QString treeError;
-    auto buildTrees = [&] {
-        if (!dmR || treesBuilt)
-            return;
-        treesBuilt = true;
-        try {
-            CatalogueBuilder builder(*dmR, niveauModel(), phasageModel(), fichesModel());
-            builder.cataloguePhasage1niv();
-            builder.CatalogueNiveau1niv();
-            builder.CatalogueFiches1niv();
-        } catch (const DatabaseError &error) {
-            treeError = error.text();
-        }
-    };
-    if (Splashs) {
-        const AfterFirstPaint whileReading(Splashs, buildTrees);
+    // The trees do not depend on the answer: a module made on this thread
+    // has them built on another while the user reads the terms, so that the
+    // main window follows "Valider" at once (a start that read the file
+    // behind the dialog brings them along).
+    if (dmR && !m_treesShown && !m_treeWork)
+        buildTreesBehindTerms();
+    if (Splashs && !Splashs->isAnswered())
         Splashs->exec();
+    if (m_treeWork && m_treeWork->isBusy()) {
+        // The module is the worker's until then: nothing below may touch it.
+        QEventLoop wait;
+        connect(m_treeWork.get(), &Worker::finished, &wait, &QEventLoop::quit);
+        wait.exec();
     }
     PageControl1->setCurrentIndex(PrincipalePage);
     m_search->PageControl2->setCurrentIndex(SearchPage::CriteriaPage);
@@ -572,12 +569,46 @@ void TArbre::FormShow()
     resetCriteriaList();
     if (!dmR)
         return;
-    buildTrees();
-    if (!treeError.isEmpty())
-        showErrorBox(this, treeError);
+    if (!m_treeError.isEmpty())
+        showErrorBox(this, std::exchange(m_treeError, QString()));
     // The quick search reads every document: once the window is on screen.
     AfterFirstPaint::schedule(this, [this] { startQuickSearch(); });
     AfterFirstPaint::schedule(this, [this] { m_library->start(); });
+}
+
+void TArbre::buildTreesBehindTerms()
+{
+    m_treeWork = std::make_unique<Worker>();
+    auto outcome = std::make_shared<StartupOutcome>();
+    connect(m_treeWork.get(), &Worker::finished, this,
+            [this, outcome] { showTrees(outcome->trees, outcome->treeError); });
+    TdmR *module = dmR;
+    m_treeWork->start([module, outcome](const std::atomic_bool &stop) { *outcome = prepareStartup(*module, {}, stop); },
+                      module);
+}
+
+void TArbre::showTrees(const std::array<FrozenTree, 3> &trees, const QString &error)
+{
+    CatalogueTreeModel *const models[] = {niveauModel(), phasageModel(), fichesModel()};
+    for (std::size_t i = 0; i < trees.size(); ++i) {
+        if (!trees[i].isNull())
+            models[i]->showTree(trees[i]);
+    }
+    m_treeError = error;
+    m_treesShown = true;
+}
+
+void TArbre::stopBackgroundWork()
+{
+    if (m_treeWork)
+        m_treeWork->stop();
+    if (m_quickWork)
+        m_quickWork->stop();
+}
+
+bool TArbre::isSettingUpQuickSearch() const
+{
+    return m_quickWork && m_quickWork->isBusy();
 }
 
 void TArbre::createQuickSearch()
@@ -624,20 +655,72 @@ void TArbre::createQuickSearch()
     connect(m_quick, &QuickSearchPage::indexProgress, EditRechercheRapide, &QuickSearchBox::setProgress);
 }
 
+// What the quick search's worker makes, for the window to take.
+struct TArbre::QuickSetUp {
+    std::unique_ptr<fulltext::QuickSearch> search;
+    fulltext::ResultFacets facets;
+    QString folderProblem;
+    QString error;
+};
+
 void TArbre::startQuickSearch()
 {
-    // The documents' own fields are searched at once; their text once the
-    // index, built after the window shows, holds it.
+    // The documents are read, their fields indexed and the document folder
+    // looked at on a thread of their own: the window answers meanwhile, and
+    // words typed in the box are searched once that is done. Their text is
+    // searched once the index, built after that, holds it.
+    if (m_quickWork)
+        return;
+    const TableColumns *columns = nullptr;
     try {
-        m_quick->setDocuments(dmR->ConnexionBD(), QDir::currentPath());
-        QStringList links;
-        for (const fulltext::Document &document : fulltext::readDocuments(dmR->ConnexionBD().columns()))
-            links.append(document.link);
-        checkDocumentFolder(links);
+        columns = &dmR->ConnexionBD().columns();
     } catch (const DatabaseError &error) {
         showErrorBox(this, error.text());
         return;
     }
+    const QString folder = QDir::currentPath();
+    m_quickSetUp = std::make_unique<QuickSetUp>();
+    m_quickWork = std::make_unique<Worker>();
+    connect(m_quickWork.get(), &Worker::finished, this, &TArbre::quickSearchReady);
+    // The columns stay as they are while the connection lives, which the
+    // worker does not outlast (stopBackgroundWork()).
+    m_quickWork->start([setUp = m_quickSetUp.get(), columns, folder,
+                        indexPath = fulltext::TextIndex::pathFor(folder)](const std::atomic_bool &stop) {
+        try {
+            QList<fulltext::Document> documents = fulltext::readDocuments(*columns);
+            if (stop)
+                return;
+            QStringList links;
+            links.reserve(documents.size());
+            for (const fulltext::Document &document : std::as_const(documents))
+                links.append(document.link);
+            setUp->folderProblem = documentFolderProblem(folder, links);
+            links.clear();
+            if (stop)
+                return;
+            setUp->facets = fulltext::ResultFacets(fulltext::readFacetFields(*columns));
+            if (stop)
+                return;
+            setUp->search = std::make_unique<fulltext::QuickSearch>(std::move(documents), indexPath);
+        } catch (const DatabaseError &error) {
+            setUp->error = error.text();
+        }
+    });
+}
+
+void TArbre::quickSearchReady()
+{
+    const std::unique_ptr<QuickSetUp> setUp = std::move(m_quickSetUp);
+    if (!setUp->error.isEmpty()) {
+        showErrorBox(this, setUp->error);
+        return;
+    }
+    if (!m_folderChecked) {
+        m_folderChecked = true;
+        if (!setUp->folderProblem.isEmpty())
+            m_folderBanner->showText(setUp->folderProblem);
+    }
+    m_quick->setSearch(dmR->ConnexionBD(), QDir::currentPath(), std::move(setUp->search), std::move(setUp->facets));
     QTimer::singleShot(0, m_quick, &QuickSearchPage::startIndexing);
 }
 

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "catalogues/CatalogueTreeModel.h"
+
 #include <QWidget>
+
+#include <array>
+#include <memory>
 
 class QGroupBox;
 class QLabel;
@@ -26,6 +31,7 @@ class QuickSearchBox;
 class QuickSearchPage;
 class TImageList;
 class TTextFader;
+class Worker;
 
 // The main window: header band with the title and navigation icons, the
 // page area with the four sections, the credits strip.
@@ -129,6 +135,17 @@ public:
     void TreeViewFichesDblClick(QObject *Sender);
     void TreeViewNiveauDblClick(QObject *Sender);
 
+    // Shows the catalogue trees built off this thread (null ones stay empty);
+    // error, when a builder failed, is told once the window shows.
+    void showTrees(const std::array<FrozenTree, 3> &trees, const QString &error);
+    bool hasTrees() const { return m_treesShown; }
+    // Stops the work this window has running on other threads (the trees,
+    // the quick search's set-up) and waits for it: before the data module
+    // goes.
+    void stopBackgroundWork();
+    // Whether the quick search's set-up is running on its thread.
+    bool isSettingUpQuickSearch() const;
+
     // Binds the pages to the data module once it exists.
     void setDataModule(TdmR *module);
 
@@ -161,6 +178,8 @@ private:
     void createCataloguePage();
     void createQuickSearch();
     void startQuickSearch();
+    void quickSearchReady();
+    void buildTreesBehindTerms();
     void bindHandlers();
     void bindKeyboard();
     void describeControls();
@@ -174,6 +193,12 @@ private:
     Banner *m_folderBanner;
     bool m_shown = false;
     bool m_folderChecked = false;
+    bool m_treesShown = false;
+    QString m_treeError;
+    std::unique_ptr<Worker> m_treeWork;
+    std::unique_ptr<Worker> m_quickWork;
+    struct QuickSetUp;
+    std::unique_ptr<QuickSetUp> m_quickSetUp; // the quick search's worker's, until it has finished
 };
 
 // The one main window of the running program.

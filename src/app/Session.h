@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,6 +14,8 @@ namespace kelvane {
 class TArbre;
 class TSplashs;
 class TdmR;
+class Worker;
+struct StartupOutcome;
 
 // The three long-lived objects of a run, created in the program's order
 // (main window, terms dialog, data module) and reachable through Arbre,
@@ -37,16 +40,36 @@ public:
     // opened first).
     void createDataModule(const QString &fileName = QStringLiteral("Referentiel.mdb"));
 
+    // The program's start, the window's thread left free throughout: shows
+    // the terms dialog at once while a worker creates the data module on the
+    // file being read and builds the catalogue trees; once the terms are
+    // accepted and that is done, wires the module to the main window, calls
+    // ready and shows the window. Refused terms end the event loop with 0; a
+    // file that could not be read is told in a message box, and the loop
+    // ends with 1. Throws DatabaseError, before any window shows, when the
+    // file cannot be opened at all.
+    void start(const QString &fileName = QStringLiteral("Referentiel.mdb"), std::function<void()> ready = {});
+    // Whether start()'s worker has still to finish.
+    bool isPreparing() const;
+
     // Shows the main window maximised (its show handler runs first: terms
     // dialog, first pages, catalogue trees), then queues the check that ends
     // the event loop at its first pass if the terms were refused.
     void showMainWindow();
 
 private:
+    void dataPrepared(const StartupOutcome &outcome);
+    void termsAnswered();
+    void showWhenReady();
+
     std::unique_ptr<TArbre> m_arbre;
     std::unique_ptr<TSplashs> m_splashs;
     std::unique_ptr<TdmR> m_dmR;
     std::optional<DatabaseError> m_openError; // from reading first
+    std::unique_ptr<Worker> m_work;           // start()'s, last: stopped first
+    std::function<void()> m_ready;
+    bool m_dataReady = false;
+    bool m_failed = false;
 };
 
 } // namespace kelvane

@@ -46,8 +46,9 @@ void setTextColour(QWidget *widget, const QColor &colour)
 } // namespace
 
 TSplashs::TSplashs(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(u"Splashs"_s);
     setWindowTitle(u"Condition d'utilisation du logiciel"_s);
@@ -136,8 +137,7 @@ void TSplashs::BitBtn1Click(QObject *)
 
 void TSplashs::Label1Click(QObject *)
 {
-    showDocument(documentFolderPath(u"KelvaneNews.pdf"_s), this,
-                 u" Accès réseau non autorisé ou fichier inexistant"_s);
+    showDocument(documentFolderPath(u"KelvaneNews.pdf"_s), this, u" Accès réseau non autorisé ou fichier inexistant"_s);
 }
 
 void TSplashs::FormCloseQuery()
@@ -146,11 +146,12 @@ void TSplashs::FormCloseQuery()
         requestTermination();
 }
 
-void TSplashs::reject() {}
+void TSplashs::reject() { }
 
 void TSplashs::closeEvent(QCloseEvent *event)
 {
     FormCloseQuery();
+    m_answered = true;
     done(CheckBox1->isChecked() ? Accepted : Rejected);
     event->accept();
 }

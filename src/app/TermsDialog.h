@@ -37,6 +37,9 @@ public:
     // never refused.
     void FormCloseQuery();
 
+    // Whether the dialog was closed once, box ticked or not.
+    bool isAnswered() const { return m_answered; }
+
     // There is no cancel: Escape and reject do nothing.
     void reject() override;
     // Centred on the desktop when it shows.
@@ -50,6 +53,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_answered = false;
 };
 
 // The one terms dialog of the running program.

@@ -40,21 +40,21 @@ int main(int argc, char *argv[])
     if (!kelvane::enterReferenceFolder(app.arguments(), &database))
         return 1;
 
-    // The file is read while the windows are made.
+    // The file is read, the data module created and the trees built on
+    // other threads while the terms dialog is on screen; the main window
+    // shows once the terms are accepted and that is done.
     kelvane::Session session(kelvane::Session::Reading::First, database);
     try {
-        session.createDataModule(database);
+        session.start(database, [] { kelvane::rememberReferenceFolder(QDir::currentPath()); });
     } catch (const kelvane::DatabaseError &error) {
         // No window has been shown: the program ends here.
         kelvane::showStartupError(error.text());
         return 1;
     }
-    kelvane::rememberReferenceFolder(QDir::currentPath());
-    session.showMainWindow();
     const int code = app.exec();
-    // The windows are torn down as usual: the document indexing stops at its
-    // flag and its children end; the start-up cache still being written is
-    // waited for.
+    // The windows are torn down as usual: the work on other threads stops at
+    // its flag, the document indexing too and its children end; the start-up
+    // cache still being written is waited for.
     if (kelvane::dmR)
         kelvane::dmR->waitForStartupCache();
     return code;

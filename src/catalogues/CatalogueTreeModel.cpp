@@ -4,10 +4,11 @@
 #include <xxhash.h>
 
 #include <cstring>
+#include <utility>
 
 namespace kelvane {
 
-CatalogueTreeModel::CatalogueTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
+CatalogueTreeModel::CatalogueTreeModel(QObject *parent) : QAbstractItemModel(parent) { }
 
 CatalogueTreeModel::~CatalogueTreeModel() = default;
 
@@ -87,8 +88,8 @@ std::uint32_t CatalogueTreeModel::keepTexts(TreeNode node, QByteArrayView text, 
         const TreeImage::Node &kept = m_nodes[std::size_t(m_kept[i].node)];
         if (kept.textSize == std::uint32_t(text.size()) && kept.linkSize == std::uint32_t(link.size())
             && std::memcmp(m_texts.constData() + kept.textAt, text.data(), std::size_t(text.size())) == 0
-            && std::memcmp(m_texts.constData() + kept.textAt + kept.textSize, link.data(),
-                           std::size_t(link.size())) == 0)
+            && std::memcmp(m_texts.constData() + kept.textAt + kept.textSize, link.data(), std::size_t(link.size()))
+                == 0)
             return kept.textAt;
     }
     m_kept[i] = {hash, node};
@@ -153,6 +154,29 @@ void CatalogueTreeModel::adopt(QByteArrayView block, std::shared_ptr<const void>
     m_ownStructure.clear();
     m_keeper = std::move(keeper);
     m_image = TreeImage(block);
+    m_frozen = true;
+    endResetModel();
+}
+
+FrozenTree CatalogueTreeModel::frozenTree()
+{
+    if (!m_frozen)
+        freeze();
+    if (m_ownStructure.isNull())
+        return {m_image, m_keeper};
+    // Copies share the bytes the image points into: they keep them alive,
+    // and nothing writes to them once frozen.
+    return {m_image, std::make_shared<const std::pair<QByteArray, QByteArray>>(m_ownStructure, m_texts)};
+}
+
+void CatalogueTreeModel::showTree(const FrozenTree &tree)
+{
+    beginResetModel();
+    releaseGrowing();
+    m_texts = QByteArray();
+    m_ownStructure.clear();
+    m_keeper = tree.keeper;
+    m_image = tree.image;
     m_frozen = true;
     endResetModel();
 }

@@ -13,6 +13,15 @@
 
 namespace kelvane {
 
+// A finished tree as plain values, which any thread may hold: its image and
+// what keeps the image's memory alive. How a tree built on a worker's thread
+// reaches the model a view shows.
+struct FrozenTree {
+    TreeImage image;
+    std::shared_ptr<const void> keeper; // null: no tree
+    bool isNull() const { return !keeper; }
+};
+
 // A light tree of captions, cheap with more than 100,000 nodes. While it
 // grows, each node is one small record and captions and links are kept in
 // UTF-8 in one block; once built it is frozen into a TreeImage, which is
@@ -40,6 +49,12 @@ public:
     // Shows a valid TreeImage block (see TreeImage::isValid) in place of the
     // tree; keeper keeps the block's memory alive for as long as it is shown.
     void adopt(QByteArrayView block, std::shared_ptr<const void> keeper);
+
+    // The finished tree (frozen first if it is still growing) as plain
+    // values; this model goes on showing it.
+    FrozenTree frozenTree();
+    // Shows a tree another model finished, in place of this one's.
+    void showTree(const FrozenTree &tree);
 
     int nodeCount() const { return m_frozen ? m_image.nodeCount() : int(m_nodes.size()); }
     QByteArrayView textUtf8(TreeNode node) const;

@@ -118,13 +118,21 @@ QuickSearchPage::~QuickSearchPage()
 
 void QuickSearchPage::setDocuments(const Connection &connection, const QString &referenceFolder)
 {
+    setSearch(connection, referenceFolder,
+              std::make_unique<fulltext::QuickSearch>(fulltext::readDocuments(connection.columns()),
+                                                      fulltext::TextIndex::pathFor(referenceFolder)),
+              fulltext::ResultFacets(fulltext::readFacetFields(connection.columns())));
+}
+
+void QuickSearchPage::setSearch(const Connection &connection, const QString &referenceFolder,
+                                std::unique_ptr<fulltext::QuickSearch> documentSearch, fulltext::ResultFacets facets)
+{
     m_referenceFolder = referenceFolder;
     m_preview->setReferenceFolder(referenceFolder);
     m_results = std::make_unique<Dataset>(connection, u"QuickSearchResults"_s);
     m_source->setDataSet(m_results.get());
-    m_search = std::make_unique<fulltext::QuickSearch>(fulltext::readDocuments(connection.columns()),
-                                                       fulltext::TextIndex::pathFor(referenceFolder));
-    m_facets = fulltext::ResultFacets(fulltext::readFacetFields(connection.columns()));
+    m_search = std::move(documentSearch);
+    m_facets = std::move(facets);
     connect(m_results.get(), &Dataset::afterScroll, this, [this] {
         // Keyboard moves in the list follow in the preview, as clicks do.
         if (m_grid->hasFocus() && !m_keepPreview)

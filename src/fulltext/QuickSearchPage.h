@@ -55,6 +55,10 @@ public:
     // referenceFolder. Searches on the documents' own fields work from here
     // on, on their text as the index fills. Throws DatabaseError.
     void setDocuments(const Connection &connection, const QString &referenceFolder);
+    // The same with the documents' search and facets made already (on
+    // another thread).
+    void setSearch(const Connection &connection, const QString &referenceFolder,
+                   std::unique_ptr<fulltext::QuickSearch> documentSearch, fulltext::ResultFacets facets);
     // Brings the text index up to date in the background (once).
     void startIndexing();
     // Stops the indexing and waits for it.

@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace kelvane;
@@ -55,6 +57,8 @@ class TestTreeImage : public QObject {
 private Q_SLOTS:
     void sameTreeFrozenAndAdopted();
     void appendAfterFreezing();
+    void handedOverFromAnotherThread_data();
+    void handedOverFromAnotherThread();
     void repeatedDocumentKeptOnce();
     void manyDocumentsKeptOnce();
     void malformedBlocks_data();
@@ -89,6 +93,52 @@ void TestTreeImage::sameTreeFrozenAndAdopted()
     QCOMPARE(adopted.parent(dallage), adopted.index(0, 0));
 }
 
+void TestTreeImage::handedOverFromAnotherThread_data()
+{
+    QTest::addColumn<bool>("adopted");
+    QTest::newRow("built there") << false;
+    QTest::newRow("adopted there from a block") << true;
+}
+
+void TestTreeImage::handedOverFromAnotherThread()
+{
+    // The tree a worker makes in a model of its own, which goes with the
+    // worker: the model a view shows takes it over, whole, nodes and links.
+    QFETCH(bool, adopted);
+    CatalogueTreeModel here;
+    fill(here);
+    const QString outline = here.outline();
+    FrozenTree handed;
+    std::thread worker([&] {
+        CatalogueTreeModel there;
+        fill(there);
+        if (adopted) {
+            auto kept = std::make_shared<QByteArray>(frozenBlock(there));
+            there.adopt(*kept, kept);
+        }
+        handed = there.frozenTree();
+    });
+    worker.join();
+    QVERIFY(!handed.isNull());
+    CatalogueTreeModel shown;
+    QSignalSpy resets(&shown, &QAbstractItemModel::modelReset);
+    shown.showTree(handed);
+    handed = {}; // the model alone keeps the tree alive now
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(shown.outline(), outline);
+    QCOMPARE(shown.nodeCount(), here.nodeCount());
+    for (TreeNode node = 0; node < here.nodeCount(); ++node) {
+        QCOMPARE(shown.textUtf8(node), here.textUtf8(node));
+        QCOMPARE(shown.link(node), here.link(node));
+        QCOMPARE(shown.parentOf(node), here.parentOf(node));
+    }
+    const QModelIndex leaf = shown.index(0, 0, shown.index(0, 0, shown.index(0, 0)));
+    QCOMPARE(leaf.data(CatalogueTreeModel::LinkRole).toString(), u"D1"_s);
+    // Still a tree that grows when asked to.
+    shown.append(NoNode, u"Autres ouvrages"_s);
+    QCOMPARE(shown.outline(), outline + u"Autres ouvrages\n"_s);
+}
+
 void TestTreeImage::appendAfterFreezing()
 {
     CatalogueTreeModel tree;
@@ -98,8 +148,9 @@ void TestTreeImage::appendAfterFreezing()
     const TreeNode added = tree.append(1, u"Fondation Profonde"_s);
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(tree.parentOf(added), 1);
-    QCOMPARE(tree.outline(), u"Infrastructure\n  Fondation\n    DTU 13.12 ***** [ D1 ] *****\n    Fondation Profonde\n"
-                             "  Dallage é ***** [ D2 ] *****\nSuperstructure\n"_s);
+    QCOMPARE(tree.outline(),
+             u"Infrastructure\n  Fondation\n    DTU 13.12 ***** [ D1 ] *****\n    Fondation Profonde\n"
+             "  Dallage é ***** [ D2 ] *****\nSuperstructure\n"_s);
     QVERIFY(TreeImage::isValid(frozenBlock(tree)));
     // A node like one of the frozen tree: the same caption and link.
     const TreeNode like = tree.appendLike(4, 2);
@@ -117,9 +168,9 @@ void TestTreeImage::repeatedDocumentKeptOnce()
     const QString caption = u"DTU 13.3 ***** [ D1 ] *****"_s;
     const TreeNode first = tree.append(a, caption, u"D1"_s);
     const TreeNode again = tree.append(b, caption, u"D1"_s);
-    const TreeNode otherLink = tree.append(b, caption, u"D2"_s);       // same caption, another document
-    const TreeNode split = tree.append(b, caption + u"D"_s, u"1"_s);   // same bytes, cut elsewhere
-    const TreeNode like = tree.appendLike(a, otherLink);                // shown again, by node
+    const TreeNode otherLink = tree.append(b, caption, u"D2"_s);     // same caption, another document
+    const TreeNode split = tree.append(b, caption + u"D"_s, u"1"_s); // same bytes, cut elsewhere
+    const TreeNode like = tree.appendLike(a, otherLink);             // shown again, by node
     QCOMPARE(tree.text(like), caption);
     QCOMPARE(tree.link(like), u"D2"_s);
     const QByteArray block = frozenBlock(tree);
