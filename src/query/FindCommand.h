@@ -18,10 +18,14 @@ namespace kelvane {
 // "# decade<TAB>first year<TAB>count" the most recent first; the value is
 // empty for documents without a nature or a year, listed last.
 // A failed write of output makes it 1, noted for endProcess(), which tells it.
-int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress, bool facets = false);
+// An index that could not be brought up to date makes it 1 too, the results
+// (perhaps partial) written all the same. retryDamaged: the PDFs recorded
+// as damaged are read again.
+int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress, bool facets = false,
+                bool retryDamaged = false);
 
 // The same on the process's standard streams, with progress when the
 // standard error is a terminal.
-int findCommand(const QString &text, bool facets = false);
+int findCommand(const QString &text, bool facets = false, bool retryDamaged = false);
 
 } // namespace kelvane
