@@ -59,6 +59,8 @@ QString cutText(const QString &path, int page)
     return u"%1 : indexé jusqu'à la page %2"_s.arg(path, QLocale(QLocale::French).toString(page));
 }
 
+const QString kBusyText = u"index en cours de mise à jour par une autre session"_s;
+
 QString indexFailure(const QString &detail)
 {
     return u"L'index des documents n'a pas pu être mis à jour (%1)."_s.arg(detail);
@@ -287,10 +289,10 @@ void describeAsItIs(const QString &indexPath, const QHash<QString, PendingFile> 
     TextIndex index;
     QHash<QString, IndexedFile> known;
     if (!index.openForReading(indexPath) || !index.files(&known)) {
-        // Another session is making it: nothing to search yet, and nothing wrong.
-        if (!summary.busy)
-            summary.error = u"L'index des documents n'a pas pu être créé (%1)."_s.arg(
-                summary.readOnly ? sqliteErrorText(SQLITE_READONLY) : index.lastError());
+        summary.error = u"L'index des documents n'a pas pu être créé (%1)."_s.arg(
+            summary.busy       ? kBusyText
+            : summary.readOnly ? sqliteErrorText(SQLITE_READONLY)
+                               : index.lastError());
         return;
     }
     int behind = 0;
@@ -305,8 +307,9 @@ void describeAsItIs(const QString &indexPath, const QHash<QString, PendingFile> 
             summary.cutFiles.append(cutText(file.path, found->cutAfter));
     }
     summary.cutFiles.sort();
-    if (behind > 0 && summary.readOnly)
-        summary.error = indexFailure(u"accès refusé : %1 fichier(s) PDF nouveaux ou modifiés non indexés"_s.arg(behind));
+    if (behind > 0)
+        summary.error = indexFailure(u"%1 : %2 fichier(s) PDF nouveaux ou modifiés non indexés"_s.arg(
+            summary.busy ? kBusyText : sqliteErrorText(SQLITE_READONLY)).arg(behind));
 }
 
 } // namespace
@@ -316,7 +319,7 @@ QString summaryText(const IndexSummary &summary)
     QStringList parts;
     if (!summary.error.isEmpty())
         parts.append(summary.error);
-    if (summary.busy)
+    if (summary.busy && summary.error.isEmpty())
         parts.append(u"Index en cours de mise à jour par une autre session : recherche dans l'index tel qu'il est."_s);
     if (summary.damaged > 0)
         parts.append(u"%1 fichier(s) PDF illisible(s) ignoré(s)."_s.arg(summary.damaged));

@@ -31,7 +31,7 @@ struct IndexSummary {
     bool stopped = false;   // the stop flag ended the update early
     bool rebuilt = false;   // the index was damaged and was built again
     // Another session was updating the index all the time this one waited:
-    // the index is searched as it is.
+    // the index is searched as it is (an error when it is behind the files).
     bool busy = false;
     bool readOnly = false;  // the cache cannot be written: the index is searched as it is
     QString error;          // French text when the index could not be brought up to date

@@ -276,13 +276,21 @@ void TestIndexHealing::secondSessionWaitsThenSearchesAsItIs()
     IndexSummary summary = update(options);
     QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
     QVERIFY(summary.busy);
-    QVERIFY2(summary.error.isEmpty(), qPrintable(summary.error));
     QCOMPARE(summary.read, 0);
+    // Behind the files, said so: the results may be partial.
+    QVERIFY2(summary.error.contains(u"index en cours de mise à jour par une autre session : 1 fichier(s)"_s),
+             qPrintable(summary.error));
+    // The index stays as it was, and searched.
+    QCOMPARE(codesFound(u"plâtrerie"_s), QStringList{u"a"_s});
+    // Up to date, only the notice.
+    m_links = {u"a"_s};
+    summary = update(options);
+    QVERIFY(summary.busy);
+    QVERIFY2(summary.error.isEmpty(), qPrintable(summary.error));
     QVERIFY2(summaryText(summary).contains(u"index en cours de mise à jour par une autre session"_s,
                                            Qt::CaseInsensitive),
              qPrintable(summaryText(summary)));
-    // The index stays as it was, and searched.
-    QCOMPARE(codesFound(u"plâtrerie"_s), QStringList{u"a"_s});
+    m_links = {u"a"_s, u"b"_s};
 
     other.release();
     summary = update(options);
