@@ -113,7 +113,7 @@ public:
         if (text.damaged) {
             ++m_summary.damaged;
             m_summary.damagedFiles.append(file.path + u" : "_s + text.error);
-        } else if (m_withText.remove(id) == 0) {
+        } else if (!m_withText.remove(id)) {
             ++m_summary.withoutText;
         }
         return commitInTime();

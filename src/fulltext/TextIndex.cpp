@@ -458,8 +458,9 @@ QHash<QString, IndexedFile> TextIndex::files() const
 bool TextIndex::removePages(qint64 id)
 {
     // The stems keep no text: FTS5 is told the text it had, from pages.
-    const SqliteStatement stems = prepare(m_db.get(), "INSERT INTO stems(stems, rowid, body) "
-                                                      "SELECT 'delete', rowid, body FROM pages WHERE rowid BETWEEN ? AND ?");
+    const SqliteStatement stems =
+        prepare(m_db.get(), "INSERT INTO stems(stems, rowid, body) "
+                            "SELECT 'delete', rowid, body FROM pages WHERE rowid BETWEEN ? AND ?");
     const SqliteStatement pages = prepare(m_db.get(), "DELETE FROM pages WHERE rowid BETWEEN ? AND ?");
     if (!stems || !pages)
         return false;

@@ -61,7 +61,10 @@ private Q_SLOTS:
 private:
     QStringList codesFound(const QString &query);
     QString doc(const QString &name) const { return m_folder->filePath(u"doc/"_s + name); }
-    IndexSummary update(const IndexOptions &options = {}) { return updateIndex(m_folder->path(), m_links, m_index, options); }
+    IndexSummary update(const IndexOptions &options = {})
+    {
+        return updateIndex(m_folder->path(), m_links, m_index, options);
+    }
     IndexOptions standIn(int timeoutMs = 10000) const;
     QByteArray standInFile(const QString &what) const
     {
