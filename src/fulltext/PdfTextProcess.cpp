@@ -55,11 +55,12 @@ bool PdfTextProcess::ensureStarted(QString *error)
     return false;
 }
 
-PdfText PdfTextProcess::extract(const QByteArray &pdf, const std::atomic_bool *stop)
+PdfText PdfTextProcess::extract(const QByteArray &pdf, const std::atomic_bool *stop, const PageSink &sink)
 {
     PdfText result;
     if (pdf.size() > m_limits.maxFileBytes) {
         result.error = u"fichier PDF trop gros (%1 Mo)"_s.arg(pdf.size() / (1024 * 1024));
+        result.damaged = true;
         return result;
     }
     if (!ensureStarted(&result.error))
@@ -75,7 +76,7 @@ PdfText PdfTextProcess::extract(const QByteArray &pdf, const std::atomic_bool *s
         result.error = result.stopped ? QString()
             : failure == Failure::TimedOut
             ? u"lecture du fichier PDF trop longue (plus de %1 s)"_s.arg(m_limits.timeoutMs / 1000)
-            : damaged(detail);
+            : u"lecture du fichier PDF interrompue (%1)"_s.arg(detail);
         return result;
     };
     if (!child.write(QByteArray::number(pdf.size()) + '\n') || !child.write(pdf))
@@ -88,28 +89,53 @@ PdfText PdfTextProcess::extract(const QByteArray &pdf, const std::atomic_bool *s
     const QList<QByteArray> words = header.mid(magic.size()).split(' ');
     if (words.value(0) == pdftext::kErr) {
         const QByteArray code = words.value(1);
-        const QString detail = QString::fromUtf8(header.mid(magic.size() + 4 + code.size() + 1));
-        if (code == pdftext::kInternal)
+        const QString detail = QString::fromUtf8(header.mid(magic.size() + 4 + code.size() + 1)).left(200);
+        // Only what the extractor found in the file is the file's fault.
+        result.damaged = code == pdftext::kDamaged || code == pdftext::kLocked || code == pdftext::kTooBig;
+        if (!result.damaged)
             result.error = u"extraction impossible (%1)"_s.arg(detail);
         else
             result.error = code == pdftext::kLocked ? u"document protégé par un mot de passe"_s : damaged(detail);
         return result;
     }
     bool ok = false;
-    const int pages = words.size() == 2 && words.at(0) == pdftext::kPages ? words.at(1).toInt(&ok) : -1;
+    const bool counted = (words.size() == 2 || words.size() == 3) && words.at(0) == pdftext::kPages;
+    const int pages = counted ? words.at(1).toInt(&ok) : -1;
     if (!ok || pages < 0 || pages > m_limits.maxPages)
         return fail(u"réponse inattendue de l'extraction"_s);
-    result.pages.reserve(pages);
+    // The document's own page count, when the extractor sent fewer pages.
+    const int documentPages = words.size() == 3 ? words.at(2).toInt(&ok) : pages;
+    if (!ok || documentPages < pages)
+        return fail(u"réponse inattendue de l'extraction"_s);
+    if (!sink)
+        result.pages.reserve(pages);
+    qint64 textBytes = 0;
     for (int i = 0; i < pages; ++i) {
         QByteArray line, text;
         const qint64 size = child.readLine(&line, 32) ? line.toLongLong(&ok) : -1;
         if (!ok || size < 0 || size > m_limits.maxPageBytes)
             return fail(u"réponse incomplète de l'extraction"_s);
+        if (textBytes + size > m_limits.maxTextBytes) {
+            // The rest is left out; the child, still sending, is not worth reading to its end.
+            m_child.reset();
+            result.cutAfter = i;
+            return result;
+        }
+        textBytes += size;
         text.resize(size);
         if (!child.read(text.data(), size))
             return fail(u"réponse incomplète de l'extraction"_s);
-        result.pages.append(QString::fromUtf8(text));
+        ++result.pageCount;
+        if (!sink) {
+            result.pages.append(QString::fromUtf8(text));
+        } else if (!sink(i, QString::fromUtf8(text))) {
+            m_child.reset();
+            result.error = u"texte non enregistré dans l'index"_s;
+            return result;
+        }
     }
+    if (documentPages > pages)
+        result.cutAfter = pages;
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace kelvane::platform {
@@ -17,11 +18,22 @@ class HelperProcess;
 namespace kelvane::fulltext {
 
 struct PdfText {
-    QStringList pages;  // the text of each page, in order
+    QStringList pages;  // the text of each page, in order (when no page sink took them)
+    int pageCount = 0;  // pages received
+    int cutAfter = 0;   // when text was left out (page or text cap): the last page (from 1) kept; else 0
     QString error;      // French reason when the file could not be read
+    // With an error: the extractor read the file and found it unreadable
+    // (damaged, protected, too big). Without: the reading itself failed (the
+    // child crashed, was killed, ran out of time, could not start), which
+    // says nothing of the file, to be tried again.
+    bool damaged = false;
     bool stopped = false; // given up because the stop flag was raised: says nothing of the file
     bool ok() const { return error.isEmpty() && !stopped; }
 };
+
+// Takes each page's text as it arrives, so that a file's text is never held
+// whole; false stops the reading (the caller could not keep the page).
+using PageSink = std::function<bool(int pageIndex, const QString &text)>;
 
 // Path of the extractor executable (see helperExecutablePath()).
 QString pdfTextExecutablePath();
@@ -39,8 +51,9 @@ public:
     PdfTextProcess &operator=(const PdfTextProcess &) = delete;
 
     // Raising *stop ends the wait for the child within a second: closing the
-    // window never waits for a slow file to finish.
-    PdfText extract(const QByteArray &pdf, const std::atomic_bool *stop = nullptr);
+    // window never waits for a slow file to finish. With a sink the pages go
+    // there instead of into pages; a sink that refuses a page makes an error.
+    PdfText extract(const QByteArray &pdf, const std::atomic_bool *stop = nullptr, const PageSink &sink = {});
 
 private:
     bool ensureStarted(QString *error);

@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -43,7 +44,8 @@ QList<Snapshot::ColumnDecl> resultColumns()
 } // namespace
 
 QuickSearchPage::QuickSearchPage(QWidget *parent)
-    : QWidget(parent), m_count(new QLabel(this)), m_indexState(new QLabel(this)), m_facetBar(new FacetBar(this)),
+    : QWidget(parent), m_count(new QLabel(this)), m_indexState(new QLabel(this)),
+      m_retry(new QPushButton(u"Réessayer"_s, this)), m_facetBar(new FacetBar(this)),
       m_partial(new QLabel(this)), m_splitter(new QSplitter(Qt::Horizontal, this)), m_grid(new TPersoDBGrid),
       m_preview(new PdfPreview), m_source(new DataSource(this))
 {
@@ -55,8 +57,16 @@ QuickSearchPage::QuickSearchPage(QWidget *parent)
     m_count->setObjectName(u"LabelNombreRapide"_s);
     m_indexState->setObjectName(u"LabelIndexation"_s);
     m_indexState->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_indexState->setWordWrap(true);
+    // Offered only while the state lists unreadable PDFs.
+    m_retry->setObjectName(u"BoutonReessayer"_s);
+    m_retry->setToolTip(u"Relit les fichiers PDF illisibles ou non lus"_s);
+    m_retry->setFlat(true);
+    m_retry->hide();
+    connect(m_retry, &QPushButton::clicked, this, &QuickSearchPage::retryUnreadable);
     band->addWidget(m_count, 1);
     band->addWidget(m_indexState, 1);
+    band->addWidget(m_retry);
     layout->addLayout(band);
     layout->addWidget(m_facetBar);
     connect(m_facetBar, &FacetBar::valueClicked, this, &QuickSearchPage::facetClicked);
@@ -147,11 +157,27 @@ void QuickSearchPage::startIndexing()
 {
     if (!m_search || m_builder)
         return;
+    startBuilder(false);
+}
+
+void QuickSearchPage::retryUnreadable()
+{
+    if (!m_search || isIndexing())
+        return;
+    m_retry->hide();
+    m_builder.reset();
+    startBuilder(true);
+}
+
+void QuickSearchPage::startBuilder(bool retryDamaged)
+{
     QStringList links;
     for (const fulltext::Document &document : m_search->documents())
         links.append(document.link);
+    fulltext::IndexOptions options;
+    options.retryDamaged = retryDamaged;
     m_builder = std::make_unique<fulltext::IndexBuilder>(m_referenceFolder, links,
-                                                         fulltext::TextIndex::pathFor(m_referenceFolder));
+                                                         fulltext::TextIndex::pathFor(m_referenceFolder), options);
     connect(m_builder.get(), &fulltext::IndexBuilder::progress, this, &QuickSearchPage::indexAdvanced);
     connect(m_builder.get(), &fulltext::IndexBuilder::finished, this, &QuickSearchPage::indexFinished);
     m_builder->start();
@@ -181,13 +207,9 @@ void QuickSearchPage::indexAdvanced(int done, int total)
 
 void QuickSearchPage::indexFinished(const fulltext::IndexSummary &summary)
 {
-    QString state;
-    if (!summary.error.isEmpty())
-        state = summary.error;
-    else if (summary.damaged > 0)
-        state = u"%1 fichier(s) PDF illisible(s) ignoré(s)."_s.arg(summary.damaged);
-    m_indexState->setText(state);
-    m_indexState->setToolTip(summary.damagedFiles.join(u'\n'));
+    m_indexState->setText(fulltext::summaryText(summary));
+    m_indexState->setToolTip((summary.damagedFiles + summary.notReadFiles + summary.cutFiles).join(u'\n'));
+    m_retry->setVisible((summary.damaged > 0 || summary.notRead > 0) && !summary.readOnly && !summary.busy);
     m_refresh.stop();
     m_partial->hide();
     Q_EMIT indexProgress(0, 0);

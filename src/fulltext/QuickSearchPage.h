@@ -14,6 +14,7 @@
 #include <memory>
 
 class QLabel;
+class QPushButton;
 class QSplitter;
 
 namespace kelvane {
@@ -61,6 +62,9 @@ public:
                    std::unique_ptr<fulltext::QuickSearch> documentSearch, fulltext::ResultFacets facets);
     // Brings the text index up to date in the background (once).
     void startIndexing();
+    // Reads again, in the background, the PDFs the index recorded as
+    // unreadable: « Réessayer » beside the index's state.
+    void retryUnreadable();
     // Stops the indexing and waits for it.
     void stopIndexing();
     bool isIndexing() const;
@@ -83,6 +87,7 @@ public:
     PdfPreview *preview() const { return m_preview; }
     QLabel *countLabel() const { return m_count; }
     QLabel *indexLabel() const { return m_indexState; }
+    QPushButton *retryButton() const { return m_retry; }
     QLabel *partialLabel() const { return m_partial; }
     FacetBar *facetBar() const { return m_facetBar; }
     const fulltext::ResultFacets &facets() const { return m_facets; }
@@ -100,6 +105,7 @@ private:
     void previewCurrent();
     void openCurrent();
     void indexAdvanced(int done, int total);
+    void startBuilder(bool retryDamaged);
     void indexFinished(const fulltext::IndexSummary &summary);
     void facetClicked(fulltext::ResultFacets::Facet facet, const QString &key);
     // Searches m_query again, the current document kept current.
@@ -111,6 +117,7 @@ private:
 
     QLabel *m_count;
     QLabel *m_indexState;
+    QPushButton *m_retry;
     FacetBar *m_facetBar;
     QLabel *m_partial;
     QSplitter *m_splitter;

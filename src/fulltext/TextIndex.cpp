@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fulltext/TextIndex.h"
 
+#include "fulltext/IndexErrors.h"
+#include "fulltext/IndexLock.h"
 #include "fulltext/WordTokenizer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
+#include <algorithm>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -22,10 +28,13 @@ constexpr int kApplicationId = 0x4B4C5654; // "KLVT"
 // where 1 had SQLite's unicode61, blind to ligatures and "œ".
 // 3: the French stems of the words beside them (table stems), so that
 // "bétons" finds "béton".
-constexpr int kVersion = 3;
+// 4: the page where a file's text was cut (files.cut), so that the state
+// says so at every update, not only the one that read the file.
+constexpr int kVersion = 4;
 
 constexpr char kFilesSql[] = "CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
-                             "size INTEGER NOT NULL, modified INTEGER NOT NULL, status INTEGER NOT NULL)";
+                             "size INTEGER NOT NULL, modified INTEGER NOT NULL, status INTEGER NOT NULL, "
+                             "cut INTEGER NOT NULL)";
 constexpr char kPagesSql[] = "CREATE VIRTUAL TABLE pages USING fts5(body, "
                              "tokenize = 'kelvane_words', prefix = '1 2 3')";
 // Only which pages hold a stem is asked: no text kept (it is in pages), no
@@ -84,8 +93,28 @@ QString quotedTerm(const QString &word)
 
 void removeIndexFiles(const QString &path)
 {
-    for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s, u"-journal"_s})
+    for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s, u"-journal"_s, u".clean"_s})
         QFile::remove(path + suffix);
+}
+
+// "size mtime-in-nanoseconds" of the index file; empty when it cannot be read.
+QByteArray fileStamp(const QString &path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    return QByteArray::number(qint64(status.st_size)) + ' ' + QByteArray::number(qint64(status.st_mtim.tv_sec))
+        + '.' + QByteArray::number(qint64(status.st_mtim.tv_nsec));
+}
+
+// The marker is a cache file too: read no more than a stamp's length.
+bool isMarkedClean(const QString &path)
+{
+    QFile marker(path + u".clean"_s);
+    if (!marker.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stamp = fileStamp(path);
+    return !stamp.isEmpty() && marker.read(64) == stamp;
 }
 
 } // namespace
@@ -113,7 +142,7 @@ sqlite3_stmt *TextIndex::reused(SqliteStatement &statement, const char *sql) con
     return statement.get();
 }
 
-bool TextIndex::open(const QString &path, int flags)
+int TextIndex::open(const QString &path, int flags)
 {
     close();
     m_fileIds.clear();
@@ -121,8 +150,9 @@ bool TextIndex::open(const QString &path, int flags)
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     SqliteDb db(raw);
+    m_openError = rc;
     if (rc != SQLITE_OK)
-        return false;
+        return rc;
     // Our own file, read as any file from outside.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -130,10 +160,10 @@ bool TextIndex::open(const QString &path, int flags)
     sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_busy_timeout(raw, 5000);
     if (!registerWordTokenizer(raw))
-        return false;
+        return m_openError = SQLITE_ERROR;
     m_db = std::move(db);
     exec("PRAGMA cell_size_check = ON");
-    return true;
+    return SQLITE_OK;
 }
 
 bool TextIndex::exec(const char *sql) const
@@ -170,6 +200,52 @@ bool TextIndex::hasOurSchema() const
     return step == SQLITE_DONE && seen == schemaNames();
 }
 
+TextIndex::Health TextIndex::health(bool full, int *code) const
+{
+    sqlite3 *db = m_db.get();
+    // Whatever fails while the schema is read tells damage from a file only busy or out of reach.
+    auto failed = [db, code](int rc) {
+        *code = rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE ? sqlite3_extended_errcode(db) : rc;
+        return isDamage(*code) ? Health::Damaged : Health::Unreadable;
+    };
+    sqlite3_stmt *raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &raw, nullptr);
+    SqliteStatement count(raw);
+    if (rc != SQLITE_OK)
+        return failed(rc);
+    if ((rc = sqlite3_step(raw)) != SQLITE_ROW)
+        return failed(rc);
+    if (sqlite3_column_int(raw, 0) == 0)
+        return Health::Empty;
+    count.reset();
+    if (!hasOurSchema()) {
+        const int last = sqlite3_extended_errcode(db);
+        if (isDamage(last) || (last & 0xFF) == SQLITE_BUSY || (last & 0xFF) == SQLITE_LOCKED
+            || (last & 0xFF) == SQLITE_IOERR || (last & 0xFF) == SQLITE_NOMEM)
+            return failed(last);
+        return Health::Foreign;
+    }
+    if (!full)
+        return Health::Sound;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &raw, nullptr);
+    const SqliteStatement check(raw);
+    if (rc != SQLITE_OK)
+        return failed(rc);
+    if ((rc = sqlite3_step(raw)) != SQLITE_ROW)
+        return failed(rc);
+    if (QLatin1StringView(reinterpret_cast<const char *>(sqlite3_column_text(raw, 0))) != "ok"_L1) {
+        *code = SQLITE_CORRUPT;
+        return Health::Damaged;
+    }
+    for (const char *sql : {"INSERT INTO pages(pages) VALUES('integrity-check')",
+                            "INSERT INTO stems(stems) VALUES('integrity-check')"}) {
+        rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return failed(sqlite3_extended_errcode(db));
+    }
+    return Health::Sound;
+}
+
 bool TextIndex::createSchema()
 {
     const QByteArray pragmas = "PRAGMA application_id = " + QByteArray::number(kApplicationId)
@@ -180,38 +256,116 @@ bool TextIndex::createSchema()
 
 bool TextIndex::openForReading(const QString &path)
 {
-    if (!QFileInfo::exists(path) || !open(path, SQLITE_OPEN_READONLY) || !hasOurSchema()) {
+    if (!QFileInfo::exists(path) || open(path, SQLITE_OPEN_READONLY) != SQLITE_OK || !hasOurSchema()) {
         close();
         return false;
     }
     return true;
 }
 
+WriteOpening TextIndex::openForWriting(const QString &path)
+{
+    WriteOpening result;
+    const int rc = open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const int primary = rc & 0xFF;
+    if (rc == SQLITE_OK && sqlite3_db_readonly(m_db.get(), "main") == 1) {
+        close();
+        result.readOnly = true;
+        result.error = sqliteErrorText(SQLITE_READONLY);
+        return result;
+    }
+    if (rc != SQLITE_OK) {
+        result.readOnly = primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM;
+        result.error = sqliteErrorText(rc);
+        close();
+        return result;
+    }
+    // A file changed since a writer last left it sound is read through once.
+    const bool full = !isMarkedClean(path);
+    // From here on the file is written: a program that dies before the end leaves it to be checked.
+    QFile::remove(path + u".clean"_s);
+    int code = SQLITE_OK;
+    switch (health(full, &code)) {
+    case Health::Sound:
+        if (exec("PRAGMA journal_mode = WAL")) {
+            result.ok = true;
+            return result;
+        }
+        code = lastErrorCode();
+        if (isDamage(code))
+            break;
+        result.error = sqliteErrorText(code);
+        close();
+        return result;
+    case Health::Empty:
+        result.ok = createSchema();
+        if (!result.ok) {
+            result.error = lastError();
+            close();
+        }
+        return result;
+    case Health::Foreign:
+        break;
+    case Health::Damaged:
+        result.rebuilt = true;
+        break;
+    case Health::Unreadable:
+        // Busy or out of reach: somebody else's moment, not a reason to throw it away.
+        result.error = sqliteErrorText(code);
+        close();
+        return result;
+    }
+    // Not ours, from another version or damaged: start again from nothing.
+    result.ok = rebuild(&result.error);
+    return result;
+}
+
 bool TextIndex::openForWriting(const QString &path, QString *error)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
-        if (hasOurSchema() && exec("PRAGMA journal_mode = WAL"))
-            return true;
-        const SqliteStatement count = prepare(m_db.get(), "SELECT count(*) FROM sqlite_schema");
-        const bool empty = count && sqlite3_step(count.get()) == SQLITE_ROW && sqlite3_column_int(count.get(), 0) == 0;
-        if (empty && createSchema())
-            return true;
-    }
-    // Not ours, damaged or from another version: start again from nothing.
+    const WriteOpening opening = openForWriting(path);
+    if (!opening.ok && error)
+        *error = opening.error;
+    return opening.ok;
+}
+
+bool TextIndex::rebuild(QString *error)
+{
+    QString path = m_db ? QString::fromUtf8(sqlite3_db_filename(m_db.get(), "main")) : QString();
+    m_db.reset(); // as it is: the journal mode of a damaged file is not worth a write
     close();
+    if (path.isEmpty()) {
+        if (error)
+            *error = sqliteErrorText(SQLITE_CANTOPEN);
+        return false;
+    }
     removeIndexFiles(path);
-    if (open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && createSchema())
+    if (open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) == SQLITE_OK && createSchema())
         return true;
     if (error)
-        *error = u"L'index des documents « %1 » ne peut pas être créé (%2)."_s.arg(path, lastError());
+        *error = lastError();
     close();
     return false;
 }
 
+void TextIndex::markClean(const QString &path)
+{
+    const QByteArray stamp = fileStamp(path);
+    if (stamp.isEmpty())
+        return;
+    // Written whole or not at all: a half marker must not pass for a whole one.
+    QSaveFile marker(path + u".clean"_s);
+    if (marker.open(QIODevice::WriteOnly) && marker.write(stamp) == stamp.size())
+        marker.commit();
+}
+
 QString TextIndex::lastError() const
 {
-    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db.get())) : u"base non ouverte"_s;
+    return sqliteErrorText(lastErrorCode());
+}
+
+int TextIndex::lastErrorCode() const
+{
+    return m_db ? sqlite3_extended_errcode(m_db.get()) : (m_openError != SQLITE_OK ? m_openError : SQLITE_CANTOPEN);
 }
 
 bool TextIndex::beginBatch()
@@ -246,11 +400,20 @@ void TextIndex::close()
     if (!reader)
         exec("PRAGMA journal_mode = DELETE");
     m_db.reset();
-    if (reader && !path.isEmpty() && (QFileInfo::exists(path + u"-wal"_s) || QFileInfo::exists(path + u"-shm"_s))
-        && open(path, SQLITE_OPEN_READWRITE)) {
+    if (!reader || path.isEmpty() || (!QFileInfo::exists(path + u"-wal"_s) && !QFileInfo::exists(path + u"-shm"_s)))
+        return;
+    // Only between two writers (no wait): the change of journal rewrites
+    // the file, which a sound file's marker must then follow.
+    IndexLock lock;
+    if (lock.acquire(path, 0) != IndexLock::State::Held)
+        return;
+    const bool clean = isMarkedClean(path);
+    if (open(path, SQLITE_OPEN_READWRITE) == SQLITE_OK) {
         sqlite3_busy_timeout(m_db.get(), 0);
-        exec("PRAGMA journal_mode = DELETE");
+        const bool rolledBack = exec("PRAGMA journal_mode = DELETE");
         m_db.reset();
+        if (clean && rolledBack)
+            markClean(path);
     }
 }
 
@@ -265,36 +428,49 @@ TextIndex &TextIndex::operator=(TextIndex &&other) noexcept
         m_dataVersion = std::move(other.m_dataVersion);
         m_fileIds = std::move(other.m_fileIds);
         m_fileIdsVersion = other.m_fileIdsVersion;
+        m_openError = other.m_openError;
     }
     return *this;
 }
 
-QHash<QString, IndexedFile> TextIndex::files() const
+bool TextIndex::files(QHash<QString, IndexedFile> *files) const
 {
-    QHash<QString, IndexedFile> files;
-    const SqliteStatement statement = prepare(m_db.get(), "SELECT id, path, size, modified, status FROM files");
+    files->clear();
+    const SqliteStatement statement =
+        prepare(m_db.get(), "SELECT id, path, size, modified, status, cut FROM files");
     if (!statement)
-        return files;
-    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+        return false;
+    int step;
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
         IndexedFile file;
         file.id = sqlite3_column_int64(statement.get(), 0);
         file.size = sqlite3_column_int64(statement.get(), 2);
         file.modified = sqlite3_column_int64(statement.get(), 3);
-        file.status = sqlite3_column_int(statement.get(), 4) == int(FileStatus::Damaged) ? FileStatus::Damaged
-                                                                                        : FileStatus::Indexed;
-        files.insert(columnText(statement.get(), 1), file);
+        const int status = sqlite3_column_int(statement.get(), 4);
+        file.status = status == int(FileStatus::Indexed) ? FileStatus::Indexed
+            : status == int(FileStatus::Damaged)         ? FileStatus::Damaged
+                                                         : FileStatus::Reading;
+        file.cutAfter = int(std::clamp<qint64>(sqlite3_column_int64(statement.get(), 5), 0, kMaxPages + 1));
+        files->insert(columnText(statement.get(), 1), file);
     }
-    return files;
+    return step == SQLITE_DONE;
 }
 
-bool TextIndex::removeFile(qint64 id)
+QHash<QString, IndexedFile> TextIndex::files() const
+{
+    QHash<QString, IndexedFile> result;
+    files(&result);
+    return result;
+}
+
+bool TextIndex::removePages(qint64 id)
 {
     // The stems keep no text: FTS5 is told the text it had, from pages.
-    const SqliteStatement stems = prepare(m_db.get(), "INSERT INTO stems(stems, rowid, body) "
-                                                      "SELECT 'delete', rowid, body FROM pages WHERE rowid BETWEEN ? AND ?");
+    const SqliteStatement stems =
+        prepare(m_db.get(), "INSERT INTO stems(stems, rowid, body) "
+                            "SELECT 'delete', rowid, body FROM pages WHERE rowid BETWEEN ? AND ?");
     const SqliteStatement pages = prepare(m_db.get(), "DELETE FROM pages WHERE rowid BETWEEN ? AND ?");
-    const SqliteStatement file = prepare(m_db.get(), "DELETE FROM files WHERE id = ?");
-    if (!stems || !pages || !file)
+    if (!stems || !pages)
         return false;
     sqlite3_bind_int64(stems.get(), 1, pageRowid(id, 0));
     sqlite3_bind_int64(stems.get(), 2, pageRowid(id, kMaxPages));
@@ -302,51 +478,81 @@ bool TextIndex::removeFile(qint64 id)
         return false;
     sqlite3_bind_int64(pages.get(), 1, pageRowid(id, 0));
     sqlite3_bind_int64(pages.get(), 2, pageRowid(id, kMaxPages));
-    sqlite3_bind_int64(file.get(), 1, id);
-    return sqlite3_step(pages.get()) == SQLITE_DONE && sqlite3_step(file.get()) == SQLITE_DONE;
+    return sqlite3_step(pages.get()) == SQLITE_DONE;
 }
 
-bool TextIndex::putFile(const QString &path, qint64 size, qint64 modified, FileStatus status, const QStringList &pages)
+bool TextIndex::removeFile(qint64 id)
+{
+    const SqliteStatement file = prepare(m_db.get(), "DELETE FROM files WHERE id = ?");
+    if (!file || !removePages(id))
+        return false;
+    sqlite3_bind_int64(file.get(), 1, id);
+    return sqlite3_step(file.get()) == SQLITE_DONE;
+}
+
+qint64 TextIndex::beginFile(const QString &path, qint64 size, qint64 modified)
 {
     const SqliteStatement find = prepare(m_db.get(), "SELECT id FROM files WHERE path = ?");
     if (!find)
-        return false;
+        return -1;
     bindText(find.get(), 1, path);
-    if (sqlite3_step(find.get()) == SQLITE_ROW && !removeFile(sqlite3_column_int64(find.get(), 0)))
-        return false;
+    const int step = sqlite3_step(find.get());
+    if (step == SQLITE_ROW && !removeFile(sqlite3_column_int64(find.get(), 0)))
+        return -1;
+    if (step != SQLITE_ROW && step != SQLITE_DONE)
+        return -1;
     const SqliteStatement insertFile =
-        prepare(m_db.get(), "INSERT INTO files(path, size, modified, status) VALUES (?, ?, ?, ?)");
+        prepare(m_db.get(), "INSERT INTO files(path, size, modified, status, cut) VALUES (?, ?, ?, ?, 0)");
     if (!insertFile)
-        return false;
+        return -1;
     bindText(insertFile.get(), 1, path);
     sqlite3_bind_int64(insertFile.get(), 2, size);
     sqlite3_bind_int64(insertFile.get(), 3, modified);
-    sqlite3_bind_int(insertFile.get(), 4, int(status));
+    sqlite3_bind_int(insertFile.get(), 4, int(FileStatus::Reading));
     if (sqlite3_step(insertFile.get()) != SQLITE_DONE)
-        return false;
+        return -1;
     const qint64 id = sqlite3_last_insert_rowid(m_db.get());
-    if (id <= 0 || id > (qint64(1) << 46))
-        return false;
+    return id > 0 && id <= (qint64(1) << 46) ? id : -1;
+}
+
+bool TextIndex::putPage(qint64 id, int pageIndex, const QString &text)
+{
+    if (pageIndex < 0 || pageIndex >= kMaxPages || text.trimmed().isEmpty())
+        return true; // a page without text needs no row
     const SqliteStatement insertPage = prepare(m_db.get(), "INSERT INTO pages(rowid, body) VALUES (?, ?)");
     const SqliteStatement insertStems = prepare(m_db.get(), "INSERT INTO stems(rowid, body) VALUES (?, ?)");
     if (!insertPage || !insertStems)
         return false;
+    sqlite3_bind_int64(insertPage.get(), 1, pageRowid(id, pageIndex));
+    bindText(insertPage.get(), 2, text);
+    sqlite3_bind_int64(insertStems.get(), 1, pageRowid(id, pageIndex));
+    bindText(insertStems.get(), 2, text);
+    return sqlite3_step(insertPage.get()) == SQLITE_DONE && sqlite3_step(insertStems.get()) == SQLITE_DONE;
+}
+
+bool TextIndex::endFile(qint64 id, FileStatus status, int cutAfter)
+{
+    if (status == FileStatus::Damaged && !removePages(id))
+        return false;
+    const SqliteStatement update = prepare(m_db.get(), "UPDATE files SET status = ?, cut = ? WHERE id = ?");
+    if (!update)
+        return false;
+    sqlite3_bind_int(update.get(), 1, int(status));
+    sqlite3_bind_int(update.get(), 2, qBound(0, cutAfter, kMaxPages + 1));
+    sqlite3_bind_int64(update.get(), 3, id);
+    return sqlite3_step(update.get()) == SQLITE_DONE;
+}
+
+bool TextIndex::putFile(const QString &path, qint64 size, qint64 modified, FileStatus status, const QStringList &pages)
+{
+    const qint64 id = beginFile(path, size, modified);
+    if (id < 0)
+        return false;
     const int count = int(qMin<qsizetype>(pages.size(), kMaxPages));
-    for (int i = 0; i < count; ++i) {
-        if (pages.at(i).trimmed().isEmpty())
-            continue; // a page without text needs no row
-        sqlite3_reset(insertPage.get());
-        sqlite3_bind_int64(insertPage.get(), 1, pageRowid(id, i));
-        bindText(insertPage.get(), 2, pages.at(i));
-        if (sqlite3_step(insertPage.get()) != SQLITE_DONE)
+    for (int i = 0; i < count; ++i)
+        if (!putPage(id, i, pages.at(i)))
             return false;
-        sqlite3_reset(insertStems.get());
-        sqlite3_bind_int64(insertStems.get(), 1, pageRowid(id, i));
-        bindText(insertStems.get(), 2, pages.at(i));
-        if (sqlite3_step(insertStems.get()) != SQLITE_DONE)
-            return false;
-    }
-    return true;
+    return endFile(id, status);
 }
 
 std::vector<std::pair<qint64, int>> TextIndex::firstPagesMatching(SqliteStatement &slot, const char *sql,

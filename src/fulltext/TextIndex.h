@@ -12,14 +12,24 @@
 
 namespace kelvane::fulltext {
 
-// What became of a file when it was last read.
-enum class FileStatus { Indexed = 0, Damaged = 1 };
+// What became of a file when it was last read. Reading: its pages are
+// being written (or a program died while writing them): read it again.
+enum class FileStatus { Indexed = 0, Damaged = 1, Reading = 2 };
 
 struct IndexedFile {
     qint64 id = 0;
     qint64 size = 0;
     qint64 modified = 0;   // milliseconds since the epoch
     FileStatus status = FileStatus::Indexed;
+    int cutAfter = 0;      // the last page (from 1) whose text is indexed when the rest was left out; else 0
+};
+
+// How opening an index for writing went.
+struct WriteOpening {
+    bool ok = false;
+    bool readOnly = false; // the file or its folder cannot be written: search it as it is
+    bool rebuilt = false;  // it was damaged and was started again from nothing
+    QString error;         // French, when not ok
 };
 
 // The words of the PDFs of one reference folder: an SQLite file in the
@@ -30,7 +40,11 @@ struct IndexedFile {
 //
 // The cache file is ours but is read as untrusted: it is opened in
 // defensive mode, and a file whose application id, version or schema is
-// not exactly ours is not used (a writer replaces it by an empty index).
+// not exactly ours is not used (a writer replaces it by an empty index). A
+// writer also checks the file's structure and its full-text tables when the
+// file changed since the last writer left it sound ("<index>.clean" beside
+// it), and starts again from nothing when they are damaged. A file that is
+// only busy or out of reach is never thrown away.
 class TextIndex {
 public:
     static constexpr int kMaxPages = 0xFFFF;
@@ -43,9 +57,17 @@ public:
     // Opens for searching. False (and nothing to search) when there is no
     // sound index yet.
     bool openForReading(const QString &path);
-    // Opens for updating, creating the file or replacing a bad one. False
-    // with the French reason in *error when that fails too.
+    // Opens for updating, creating the file or replacing a foreign or damaged
+    // one. The caller holds the index's lock (IndexLock.h).
+    WriteOpening openForWriting(const QString &path);
+    // The same, false with the French reason in *error when not ok.
     bool openForWriting(const QString &path, QString *error);
+    // Throws the open index away and starts an empty one at the same place:
+    // for damage found while updating. The caller holds the lock.
+    bool rebuild(QString *error);
+    // After a writer closed the index sound: remembers the file's size and
+    // date, so that the next writer skips the full check while they match.
+    static void markClean(const QString &path);
     bool isOpen() const { return m_db != nullptr; }
     // Leaves the file alone at rest, without its -wal and -shm files: a
     // writer ends the write-ahead log, a reader ends it once no one else has
@@ -62,7 +84,16 @@ public:
     bool commitBatch();
     // Moves the write-ahead log into the file, so that the cache holds one file at rest.
     void checkpoint();
+    // False when the files could not be read (lastErrorCode() says why).
+    bool files(QHash<QString, IndexedFile> *files) const;
     QHash<QString, IndexedFile> files() const;
+    // A file is written page by page: beginFile() replaces what the index
+    // had of path by a file being read (id returned, -1 on failure),
+    // putPage() adds a page's text, endFile() gives its outcome (a damaged
+    // file keeps no page).
+    qint64 beginFile(const QString &path, qint64 size, qint64 modified);
+    bool putPage(qint64 id, int pageIndex, const QString &text);
+    bool endFile(qint64 id, FileStatus status, int cutAfter = 0);
     bool putFile(const QString &path, qint64 size, qint64 modified, FileStatus status, const QStringList &pages);
     bool removeFile(qint64 id);
 
@@ -88,11 +119,20 @@ public:
     // Changes whenever another connection changed the index.
     qint64 version() const;
 
+    // The last failure in French, and its SQLite code.
     QString lastError() const;
+    int lastErrorCode() const;
 
 private:
-    bool open(const QString &path, int flags);
+    enum class Health { Sound, Empty, Foreign, Damaged, Unreadable };
+
+    int open(const QString &path, int flags);
     bool hasOurSchema() const;
+    // What the open file is; *code is the SQLite code that made it
+    // Damaged or Unreadable. full: the structure and the full-text tables
+    // are checked too, which reads the whole file.
+    Health health(bool full, int *code) const;
+    bool removePages(qint64 id);
     bool createSchema();
     bool exec(const char *sql) const;
     std::vector<std::pair<qint64, int>> firstPagesMatching(SqliteStatement &statement, const char *sql,
@@ -108,6 +148,7 @@ private:
     mutable SqliteStatement m_dataVersion;
     QHash<QString, qint64> m_fileIds;
     qint64 m_fileIdsVersion = -1;
+    int m_openError = 0; // of the last open that failed, when no connection is left
 };
 
 } // namespace kelvane::fulltext

@@ -44,7 +44,23 @@ void writeFacets(OutputBuffer &output, const ResultFacets &facets)
     }
 }
 
-int find(const QString &text, OutputBuffer &output, QIODevice &errors, bool showProgress, bool facets, int limit)
+// What became of the index, on errors. False when it could not be brought up to date.
+bool reportIndex(const IndexSummary &summary, QIODevice &errors)
+{
+    for (const QStringList *lines : {&summary.damagedFiles, &summary.notReadFiles, &summary.cutFiles})
+        for (const QString &line : *lines)
+            writeLine(errors, line);
+    const QString state = summaryText(summary);
+    if (!state.isEmpty())
+        writeLine(errors, state);
+    if (summary.error.isEmpty())
+        return true;
+    writeLine(errors, u"Les résultats peuvent être partiels."_s);
+    return false;
+}
+
+int find(const QString &text, OutputBuffer &output, QIODevice &errors, bool showProgress, bool facets, int limit,
+         bool retryDamaged)
 {
     if (queryWords(text).isEmpty())
         return 0;
@@ -64,7 +80,9 @@ int find(const QString &text, OutputBuffer &output, QIODevice &errors, bool show
     const QString folder = QDir::currentPath();
     const QString indexPath = TextIndex::pathFor(folder);
     bool progressShown = false;
-    const IndexSummary summary = updateIndex(folder, links, indexPath, {}, nullptr, [&](int done, int total) {
+    IndexOptions options;
+    options.retryDamaged = retryDamaged;
+    const IndexSummary summary = updateIndex(folder, links, indexPath, options, nullptr, [&](int done, int total) {
         if (!showProgress)
             return;
         errors.write((u'\r' + progressText(done, total)).toUtf8());
@@ -72,12 +90,7 @@ int find(const QString &text, OutputBuffer &output, QIODevice &errors, bool show
     });
     if (progressShown)
         errors.write("\n");
-    if (!summary.error.isEmpty())
-        writeLine(errors, summary.error);
-    for (const QString &damaged : summary.damagedFiles)
-        writeLine(errors, damaged);
-    if (summary.damaged > 0)
-        writeLine(errors, u"%1 fichier(s) PDF illisible(s) ignoré(s)."_s.arg(summary.damaged));
+    const bool indexed = reportIndex(summary, errors);
 
     ResultFacets counts(facets ? readFacetFields(connection.columns()) : QList<FacetFields>());
     QList<int> found;
@@ -105,24 +118,25 @@ int find(const QString &text, OutputBuffer &output, QIODevice &errors, bool show
         noteOutputError(output.errorNumber());
         return 1;
     }
-    return 0;
+    return indexed ? 0 : 1;
 }
 
 } // namespace
 
-int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress, bool facets, int limit)
+int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress, bool facets, int limit,
+                bool retryDamaged)
 {
     OutputBuffer buffer(output);
-    return find(text, buffer, errors, showProgress, facets, limit);
+    return find(text, buffer, errors, showProgress, facets, limit, retryDamaged);
 }
 
-int findCommand(const QString &text, bool facets, int limit)
+int findCommand(const QString &text, bool facets, int limit, bool retryDamaged)
 {
     QFile errors;
     errors.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
     // Straight to the descriptor: the buffer's failure is the system's own.
     OutputBuffer output(STDOUT_FILENO);
-    return find(text, output, errors, isatty(STDERR_FILENO) == 1, facets, limit);
+    return find(text, output, errors, isatty(STDERR_FILENO) == 1, facets, limit, retryDamaged);
 }
 
 } // namespace kelvane

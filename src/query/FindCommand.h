@@ -24,11 +24,14 @@ namespace kelvane {
 // a start-up cache for the next (without the catalogue trees, which the
 // window builds and adds).
 // A failed write of output makes it 1, noted for endProcess(), which tells it.
+// An index that could not be brought up to date makes it 1 too, the results
+// (perhaps partial) written all the same. retryDamaged: the PDFs recorded
+// as damaged are read again.
 int findCommand(const QString &text, QIODevice &output, QIODevice &errors, bool showProgress, bool facets = false,
-                int limit = -1);
+                int limit = -1, bool retryDamaged = false);
 
 // The same on the process's standard streams, with progress when the
 // standard error is a terminal.
-int findCommand(const QString &text, bool facets = false, int limit = -1);
+int findCommand(const QString &text, bool facets = false, int limit = -1, bool retryDamaged = false);
 
 } // namespace kelvane

@@ -36,7 +36,7 @@ namespace {
 
 const QString DatabaseFile = u"Referentiel.mdb"_s;
 
-const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] [--saved NOM | < criteres] | rubric COLONNE [-o FICHIER] | rubric --list | find [--facets] [--limit N] TEXTE | changes"_s;
+const QString Usage = u"usage : kelvane-query [-C DOSSIER] tables | trees | search [-o FICHIER] [--saved NOM | < criteres] | rubric COLONNE [-o FICHIER] | rubric --list | find [--facets] [--limit N] [--retry-damaged] TEXTE | changes"_s;
 
 int usage(const QString &error = {})
 {
@@ -130,7 +130,10 @@ int main(int argc, char **argv)
                                     u"Après les résultats de find, leur nombre par nature et par décennie "
                                     "d'édition (lignes commençant par « # »)."_s);
     const QCommandLineOption limit(u"limit"_s, u"find : n'écrit que les N premiers documents trouvés."_s, u"N"_s);
-    parser.addOptions({folder, output, saved, list, facets, limit});
+    const QCommandLineOption retryDamaged(u"retry-damaged"_s,
+                                          u"Avec find : relit les fichiers PDF notés illisibles lors d'une "
+                                          "indexation précédente."_s);
+    parser.addOptions({folder, output, saved, list, facets, limit, retryDamaged});
     parser.addPositionalArgument(u"commande"_s, u"tables, trees, search, rubric, find ou changes."_s,
                                  u"commande [argument]"_s);
     const QString error = parseCommandLine(parser, app.arguments());
@@ -147,7 +150,7 @@ int main(int argc, char **argv)
         return usage();
     if (parser.isSet(list) && (args != QStringList{u"rubric"_s} || parser.isSet(output)))
         return usage();
-    if (parser.isSet(facets) && args.first() != u"find"_s)
+    if ((parser.isSet(facets) || parser.isSet(retryDamaged)) && args.first() != u"find"_s)
         return usage();
     int findLimit = -1; // every document found
     if (parser.isSet(limit)) {
@@ -171,7 +174,7 @@ int main(int argc, char **argv)
         if (command == u"rubric"_s && args.size() == 2)
             rubricCommand(args.at(1), outputFile);
         if (command == u"find"_s && args.size() == 2)
-            endProcess(findCommand(args.at(1), parser.isSet(facets), findLimit));
+            endProcess(findCommand(args.at(1), parser.isSet(facets), findLimit, parser.isSet(retryDamaged)));
         if (command == u"changes"_s && args.size() == 1)
             changesCommand();
         return usage();

@@ -11,7 +11,12 @@
 //   unread    reads no further than that first line (the parent's write
 //             then fills the pipe and blocks);
 //   slow=MS   answers after MS milliseconds with one page holding its
-//             process id, and waits for the next file.
+//             process id, and waits for the next file;
+//   dies      kills itself (SIGKILL) once the file is read;
+//   floods=N:BYTES:TOTAL
+//             announces N pages of a document of TOTAL pages and sends N
+//             pages of BYTES bytes each ("flood " over and over), as fast
+//             as the parent takes them.
 // It ignores SIGTERM: only a kill stops it.
 
 #include <csignal>
@@ -63,6 +68,25 @@ int main()
             return 2;
         if (what == "silent")
             stallForever();
+        if (what == "dies")
+            raise(SIGKILL);
+        if (what.rfind("floods=", 0) == 0) {
+            long pages = 0, bytes = 0, total = 0;
+            if (std::sscanf(what.c_str() + 7, "%ld:%ld:%ld", &pages, &bytes, &total) != 3 || pages < 0 || bytes < 0)
+                return 2;
+            std::printf("KELVANE-PDF 1 PAGES %ld %ld\n", pages, total);
+            std::string page;
+            while (long(page.size()) < bytes)
+                page += "flood ";
+            page.resize(std::size_t(bytes));
+            for (long i = 0; i < pages; ++i) {
+                std::printf("%ld\n", bytes);
+                if (std::fwrite(page.data(), 1, page.size(), stdout) != page.size())
+                    return 3; // the parent had enough
+            }
+            std::fflush(stdout);
+            continue;
+        }
         if (what == "trickles") {
             std::printf("KELVANE-PDF 1 PAGES 1\n1000\n");
             std::fflush(stdout);

@@ -7,8 +7,9 @@
 // system at all.
 //
 // In, for each file:   <byte count>\n<bytes of the PDF>
-// Out, on success:     KELVANE-PDF 1 PAGES <n>\n  then n times  <byte count>\n<UTF-8 text of the page>
-//                      (n is the document's page count, cut to the page limit)
+// Out, on success:     KELVANE-PDF 1 PAGES <n> <document pages>\n  then n times  <byte count>\n<UTF-8 text of the page>
+//                      (n is the document's page count, cut to the page limit; the
+//                      second count, which the parent also takes missing, tells a cut)
 // Out, on failure:     KELVANE-PDF 1 ERR <code> <French detail on one line>\n
 // The child then waits for the next file; end of input ends it.
 namespace kelvane::pdftext {

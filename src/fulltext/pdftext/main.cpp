@@ -132,8 +132,10 @@ void extract(const std::vector<char> &pdf, const Options &options)
         answerError(kLocked, "document protégé par un mot de passe");
         return;
     }
-    const int pages = std::max(0, std::min(document->pages(), options.maxPages));
-    writeText(std::string(kMagic) + ' ' + kPages + ' ' + std::to_string(pages) + '\n');
+    const int documentPages = std::max(0, document->pages());
+    const int pages = std::min(documentPages, options.maxPages);
+    writeText(std::string(kMagic) + ' ' + kPages + ' ' + std::to_string(pages) + ' ' + std::to_string(documentPages)
+              + '\n');
     for (int i = 0; i < pages; ++i) {
         std::vector<char> text;
         if (std::unique_ptr<poppler::page> page(document->create_page(i)); page)
