@@ -178,8 +178,8 @@ struct StartSeries {
 
     void add(const WindowRun &w, const Measure &documentExport)
     {
-        terms.add({w.terms, 0, w.terms >= 0});
-        mainPage.add({w.mainPage, w.peakKb, w.mainPage >= 0});
+        terms.add({.ms = w.terms, .ok = w.terms >= 0});
+        mainPage.add({.ms = w.mainPage, .peakKb = w.peakKb, .ok = w.mainPage >= 0});
         if (w.terms >= 0 && documentExport.ms > 0)
             termsRatio.push_back(w.terms / documentExport.ms);
         for (std::size_t i = 0; i < 3; ++i) {
