@@ -71,7 +71,7 @@ Measure runWithInput(const QStringList &command, const QString &folder, const QS
 {
     const int in = ::open(QFile::encodeName(input).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        return {0, 0, false};
+        return {.ok = false};
     const int saved = ::dup(STDIN_FILENO);
     ::dup2(in, STDIN_FILENO);
     ::close(in);
