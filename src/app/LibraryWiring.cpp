@@ -46,9 +46,11 @@ const QKeySequence myDocumentsKeys(Qt::CTRL | Qt::Key_4);
 
 // A document file as the recent list knows it, whichever way it was named:
 // "./doc/X.pdf" by the opener, an absolute path by the quick search.
+// A relative name is cleaned as it is: the reference's 100,000 links are
+// keyed without asking the system for the current folder each time.
 QString pathKey(const QString &path)
 {
-    return QDir::cleanPath(QDir::current().relativeFilePath(path));
+    return QDir::cleanPath(QDir::isRelativePath(path) ? path : QDir::current().relativeFilePath(path));
 }
 
 // The same through the links on the way, for a preview named from a
