@@ -238,8 +238,7 @@ void latency(int documentCount)
     const double buildCpuStart = threadCpuMs();
     {
         TextIndex index;
-        QString error;
-        if (!index.openForWriting(indexPath, &error) || !index.beginBatch())
+        if (!index.openForWriting(indexPath).ok || !index.beginBatch())
             std::exit(1);
         QRandomGenerator random(99);
         for (const Document &document : std::as_const(documents))

@@ -715,21 +715,22 @@ void TArbre::quickSearchReady()
         showErrorBox(this, setUp->error);
         return;
     }
-    if (!m_folderChecked) {
-        m_folderChecked = true;
-        if (!setUp->folderProblem.isEmpty())
-            m_folderBanner->showText(setUp->folderProblem);
-    }
+    tellFolderProblem(setUp->folderProblem);
     m_quick->setSearch(dmR->ConnexionBD(), QDir::currentPath(), std::move(setUp->search), std::move(setUp->facets));
     QTimer::singleShot(0, m_quick, &QuickSearchPage::startIndexing);
 }
 
 void TArbre::checkDocumentFolder(const QStringList &links)
 {
+    if (!m_folderChecked)
+        tellFolderProblem(documentFolderProblem(QDir::currentPath(), links));
+}
+
+void TArbre::tellFolderProblem(const QString &problem)
+{
     if (m_folderChecked)
         return;
     m_folderChecked = true;
-    const QString problem = documentFolderProblem(QDir::currentPath(), links);
     if (!problem.isEmpty())
         m_folderBanner->showText(problem);
 }

@@ -179,6 +179,8 @@ private:
     void createQuickSearch();
     void startQuickSearch();
     void quickSearchReady();
+    // Shows the document folder's problem on the banner, the first time only.
+    void tellFolderProblem(const QString &problem);
     void buildTreesBehindTerms();
     void bindHandlers();
     void bindKeyboard();

@@ -55,12 +55,7 @@ void Session::createDataModule(const QString &fileName)
     std::unique_ptr<TdmR> module = m_dmR ? std::move(m_dmR) : std::make_unique<TdmR>();
     // Wired before create(): opening the searchable fields already prepares
     // the criteria input on the hidden main window.
-    dmR = module.get();
-    m_arbre->setDataModule(dmR);
-    module->setSelectionChoix([] {
-        if (Arbre)
-            Arbre->selectionChoix();
-    });
+    attachModule(module.get());
     try {
         module->create(fileName);
     } catch (...) {
@@ -68,6 +63,16 @@ void Session::createDataModule(const QString &fileName)
         throw;
     }
     m_dmR = std::move(module);
+}
+
+void Session::attachModule(TdmR *module)
+{
+    dmR = module;
+    m_arbre->setDataModule(module);
+    module->setSelectionChoix([] {
+        if (Arbre)
+            Arbre->selectionChoix();
+    });
 }
 
 void Session::start(const QString &fileName, std::function<void()> ready)
@@ -113,13 +118,7 @@ void Session::dataPrepared(const StartupOutcome &outcome)
         QCoreApplication::exit(1);
         return;
     }
-    // As createDataModule() wires it, the module now open.
-    dmR = m_dmR.get();
-    m_arbre->setDataModule(dmR);
-    m_dmR->setSelectionChoix([] {
-        if (Arbre)
-            Arbre->selectionChoix();
-    });
+    attachModule(m_dmR.get()); // the module now open
     m_arbre->showTrees(outcome.trees, outcome.treeError);
     m_dataReady = true;
     showWhenReady();

@@ -58,6 +58,8 @@ public:
     void showMainWindow();
 
 private:
+    // The global module pointer, the window and the criteria list wired to module.
+    void attachModule(TdmR *module);
     void dataPrepared(const StartupOutcome &outcome);
     void termsAnswered();
     void showWhenReady();

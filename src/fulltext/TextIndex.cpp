@@ -320,14 +320,6 @@ WriteOpening TextIndex::openForWriting(const QString &path)
     return result;
 }
 
-bool TextIndex::openForWriting(const QString &path, QString *error)
-{
-    const WriteOpening opening = openForWriting(path);
-    if (!opening.ok && error)
-        *error = opening.error;
-    return opening.ok;
-}
-
 bool TextIndex::rebuild(QString *error)
 {
     QString path = m_db ? QString::fromUtf8(sqlite3_db_filename(m_db.get(), "main")) : QString();

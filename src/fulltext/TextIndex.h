@@ -60,8 +60,6 @@ public:
     // Opens for updating, creating the file or replacing a foreign or damaged
     // one. The caller holds the index's lock (IndexLock.h).
     WriteOpening openForWriting(const QString &path);
-    // The same, false with the French reason in *error when not ok.
-    bool openForWriting(const QString &path, QString *error);
     // Throws the open index away and starts an empty one at the same place:
     // for damage found while updating. The caller holds the lock.
     bool rebuild(QString *error);
