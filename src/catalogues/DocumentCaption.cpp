@@ -3,6 +3,7 @@
 
 #include "catalogues/ShownDocuments.h"
 #include "catalogues/TreeSink.h"
+#include "data/AppendBytes.h"
 #include "data/Dataset.h"
 
 using namespace Qt::StringLiterals;
@@ -15,9 +16,9 @@ void documentCaption(QByteArray &caption, const Dataset &document, int title, in
     document.appendUtf8(title, caption);
     document.appendUtf8(complement, caption);
     if (!link.isEmpty()) {
-        caption += " ***** [ ";
-        caption += link;
-        caption += " ] *****";
+        appendBytes(caption, " ***** [ ");
+        appendBytes(caption, link);
+        appendBytes(caption, " ] *****");
     }
 }
 

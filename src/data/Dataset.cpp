@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/Dataset.h"
 
+#include "data/AppendBytes.h"
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
 #include "data/DataSource.h"
@@ -225,6 +226,19 @@ std::vector<std::uint32_t> Dataset::selectedRows(const Snapshot &rows, const Sna
     const int rowidColumn = rows.columnCount() - 1;
     std::vector<std::uint32_t> picked;
     picked.reserve(std::size_t(selection.rowCount()));
+    // Rowids without a gap (a table filled in one go, as the copy's are):
+    // a rowid gives its row at once, without a search through rows that
+    // the lists of a large reference would each make 100,000 times.
+    const int count = rows.rowCount();
+    const qint64 firstRowid = count > 0 ? rows.integer(0, rowidColumn) : 0;
+    if (count > 0 && rows.integer(count - 1, rowidColumn) - firstRowid == count - 1) {
+        for (int i = 0; i < selection.rowCount(); ++i) {
+            const qint64 at = selection.integer(i, 0) - firstRowid;
+            if (at >= 0 && at < count)
+                picked.push_back(std::uint32_t(at));
+        }
+        return picked;
+    }
     for (int i = 0; i < selection.rowCount(); ++i) {
         const qint64 rowid = selection.integer(i, 0);
         int a = 0, b = rows.rowCount();
@@ -408,9 +422,9 @@ void Dataset::appendUtf8(int field, QByteArray &out) const
     const int row = snapshotRow(m_pos);
     const int column = (*m_fields)[field].column;
     if (m_snapshot->kind(column) != FieldKind::Text)
-        out += m_snapshot->plainString(row, column).toUtf8();
+        appendBytes(out, m_snapshot->plainString(row, column).toUtf8());
     else if (!m_snapshot->isNull(row, column))
-        out += m_snapshot->pool().utf8(m_snapshot->textId(row, column));
+        appendBytes(out, m_snapshot->pool().utf8(m_snapshot->textId(row, column)));
 }
 
 bool Dataset::isNull(const QString &field) const

@@ -7,7 +7,7 @@
 
 #include <sqlite3.h>
 
-#include <unordered_set>
+#include <climits>
 
 using namespace Qt::StringLiterals;
 
@@ -158,23 +158,25 @@ QString Snapshot::plainString(int row, int column) const
     return kelvane::plainString(c.kind, value(row, column));
 }
 
-std::size_t Snapshot::rowHash(int row, const std::vector<int> &columns) const
+std::vector<std::uint64_t> Snapshot::rowHashes(const std::vector<int> &columns) const
 {
-    std::size_t h = 0;
+    // Column by column, each column's cells read in order: far fewer cache
+    // misses than row by row across some forty columns.
+    std::vector<std::uint64_t> hashes(std::size_t(m_rowCount), 0);
     for (int column : columns) {
         const Column &c = m_columns[std::size_t(column)];
-        std::size_t v = c.nulls[row] ? 0x9e37u : 0u;
-        if (!c.nulls[row]) {
-            switch (c.kind) {
-            case FieldKind::Text:
-            case FieldKind::DateTime: v = c.ids[row]; break;
-            case FieldKind::Integer: v = std::size_t(c.ints[row]); break;
-            case FieldKind::Boolean: v = c.bits[row] ? 1 : 2; break;
-            }
+        const auto mix = [&](auto valueAt) {
+            for (std::size_t row = 0; row < hashes.size(); ++row)
+                hashes[row] = hashes[row] * 1000003u ^ (c.nulls[row] ? 0x9e37u : std::uint64_t(valueAt(row)));
+        };
+        switch (c.kind) {
+        case FieldKind::Text:
+        case FieldKind::DateTime: mix([&](std::size_t row) { return c.ids[row]; }); break;
+        case FieldKind::Integer: mix([&](std::size_t row) { return c.ints[row]; }); break;
+        case FieldKind::Boolean: mix([&](std::size_t row) { return c.bits[row] ? 1 : 2; }); break;
         }
-        h = h * 1000003u ^ v;
     }
-    return h;
+    return hashes;
 }
 
 bool Snapshot::sameRow(int a, int b, const std::vector<int> &columns) const
@@ -209,12 +211,25 @@ std::shared_ptr<const std::vector<std::uint32_t>> Snapshot::groupsOf(const std::
     const std::lock_guard lock(m_groupsMutex);
     if (m_groups && m_groupColumns == columns)
         return m_groups;
-    auto hash = [&](std::uint32_t row) { return rowHash(int(row), columns); };
-    auto equal = [&](std::uint32_t a, std::uint32_t b) { return sameRow(int(a), int(b), columns); };
-    std::unordered_set<std::uint32_t, decltype(hash), decltype(equal)> firsts(std::size_t(m_rowCount), hash, equal);
+    // The first row of each group, found through an open-addressing table
+    // of rows at most half full: no allocation per row.
+    const std::vector<std::uint64_t> hashes = rowHashes(columns);
+    constexpr std::uint32_t Empty = UINT32_MAX;
+    std::size_t size = 16;
+    while (size < hashes.size() * 2)
+        size *= 2;
+    const std::size_t mask = size - 1;
+    std::vector<std::uint32_t> firsts(size, Empty);
     auto groups = std::make_shared<std::vector<std::uint32_t>>(std::size_t(m_rowCount));
-    for (std::uint32_t row = 0; row < std::uint32_t(m_rowCount); ++row)
-        (*groups)[row] = *firsts.insert(row).first;
+    for (std::uint32_t row = 0; row < std::uint32_t(m_rowCount); ++row) {
+        const std::uint64_t hash = hashes[row];
+        std::size_t i = std::size_t((hash * 0x9e3779b97f4a7c15u) >> 32) & mask;
+        while (firsts[i] != Empty && !(hashes[firsts[i]] == hash && sameRow(int(firsts[i]), int(row), columns)))
+            i = (i + 1) & mask;
+        if (firsts[i] == Empty)
+            firsts[i] = row;
+        (*groups)[row] = firsts[i];
+    }
     m_groupColumns = columns;
     m_groups = std::move(groups);
     return m_groups;

@@ -85,7 +85,7 @@ private:
     };
 
     void appendCell(Column &column, sqlite3_stmt *statement, int index);
-    std::size_t rowHash(int row, const std::vector<int> &columns) const;
+    std::vector<std::uint64_t> rowHashes(const std::vector<int> &columns) const;
     bool sameRow(int a, int b, const std::vector<int> &columns) const;
 
     // Which rows are equal in the columns of the last distinctRows: every

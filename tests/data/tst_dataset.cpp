@@ -42,6 +42,8 @@ private Q_SLOTS:
     void declaredFields();
     void checkedQueryFailsLikeOpening_data();
     void checkedQueryFailsLikeOpening();
+    void groupingKeepsFirstOfEqualRows_data();
+    void groupingKeepsFirstOfEqualRows();
     void sortKeepsCurrentRecord();
     void workerCursorIsImmutable();
     void afterScrollFiresOnOpenWithRows();
@@ -246,6 +248,46 @@ void TestDataset::checkedQueryFailsLikeOpening()
     QCOMPARE(checkError, openError);
     QVERIFY2(error.isEmpty() ? checkError.isEmpty() : checkError.contains(error), qPrintable(checkError));
     QVERIFY(!checked.isOpen()); // nothing ran
+}
+
+void TestDataset::groupingKeepsFirstOfEqualRows_data()
+{
+    // Rows of (text, integer, text); grouped on the columns given, in the
+    // order given: the rows kept, by their index.
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QList<int>>("columns");
+    QTest::addColumn<QList<int>>("order");
+    QTest::addColumn<QList<int>>("kept");
+    const QString mixed = u"('a', 1, 'x'), ('a', 1, 'x'), ('a', NULL, 'x'), ('a', 1, NULL), ('b', 1, 'x'), "
+                          "('a', 2, 'x'), ('a', NULL, 'x'), ('', 1, 'x'), (NULL, 1, 'x')"_s;
+    QTest::newRow("every column") << mixed << QList<int>{0, 1, 2} << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}
+                                  << QList<int>{0, 2, 3, 4, 5, 7, 8};
+    QTest::newRow("first column only") << mixed << QList<int>{0} << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}
+                                       << QList<int>{0, 4, 7, 8};
+    QTest::newRow("columns in another order") << mixed << QList<int>{2, 1} << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}
+                                              << QList<int>{0, 2, 3, 5};
+    // The first row of a group in the list's own order stands for it.
+    QTest::newRow("list in another order") << mixed << QList<int>{0, 1, 2} << QList<int>{6, 1, 8, 0, 2, 7}
+                                           << QList<int>{6, 1, 8, 7};
+    QTest::newRow("all equal") << u"('z', 5, 'z'), ('z', 5, 'z'), ('z', 5, 'z')"_s << QList<int>{0, 1, 2}
+                               << QList<int>{2, 0, 1} << QList<int>{2};
+}
+
+void TestDataset::groupingKeepsFirstOfEqualRows()
+{
+    QFETCH(QString, rows);
+    QFETCH(QList<int>, columns);
+    QFETCH(QList<int>, order);
+    QFETCH(QList<int>, kept);
+    testing::FixtureDatabase db(testing::baseReferentiel());
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    Connection connection;
+    connection.open(u"Referentiel.mdb"_s);
+    const std::shared_ptr<const Snapshot> snapshot = connection.run(u"SELECT * FROM (VALUES %1)"_s.arg(rows), {});
+    const std::vector<std::uint32_t> picked(order.begin(), order.end());
+    const std::vector<int> grouped(columns.begin(), columns.end());
+    const std::vector<std::uint32_t> distinct = snapshot->distinctRows(picked, grouped);
+    QCOMPARE(QList<int>(distinct.begin(), distinct.end()), kept);
 }
 
 void TestDataset::sortKeepsCurrentRecord()
