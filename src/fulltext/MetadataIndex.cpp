@@ -149,7 +149,7 @@ MetadataIndex::MetadataIndex(const DocumentList &documents) : m_documentCount(in
     forEachWord([&](int word, int d, std::uint8_t field) {
         std::uint32_t &at = next[std::size_t(word)];
         if (std::exchange(lastDocument[std::size_t(word)], d) != d)
-            m_postings[at++] = {d, field};
+            m_postings[at++] = {std::uint32_t(d), field};
         else
             m_postings[at - 1].fields |= field;
     });

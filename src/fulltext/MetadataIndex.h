@@ -63,9 +63,10 @@ public:
     std::uint8_t sequenceFields(int document, const std::vector<const Matcher *> &words) const;
 
 private:
+    // Four bytes: there are several per document.
     struct Posting {
-        int document;
-        std::uint8_t fields;
+        std::uint32_t document : 30;
+        std::uint32_t fields : 2; // InTitleOrReference, InOtherField
     };
     struct Word {
         QString text; // folded
