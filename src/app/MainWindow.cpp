@@ -687,13 +687,13 @@ void TArbre::startQuickSearch()
     m_quickWork->start([setUp = m_quickSetUp.get(), columns, folder,
                         indexPath = fulltext::TextIndex::pathFor(folder)](const std::atomic_bool &stop) {
         try {
-            QList<fulltext::Document> documents = fulltext::readDocuments(*columns);
+            fulltext::DocumentList documents = fulltext::readDocumentList(*columns);
             if (stop)
                 return;
             QStringList links;
             links.reserve(documents.size());
-            for (const fulltext::Document &document : std::as_const(documents))
-                links.append(document.link);
+            for (qsizetype d = 0; d < documents.size(); ++d)
+                links.append(documents.field(d, fulltext::DocumentList::Link));
             setUp->folderProblem = documentFolderProblem(folder, links);
             links.clear();
             if (stop)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace kelvane::fulltext {
 
@@ -35,14 +36,13 @@ bool MetadataIndex::Matcher::isWhole(int word) const
         || std::binary_search(m_sameStem.begin(), m_sameStem.end(), word);
 }
 
-MetadataIndex::MetadataIndex(const QList<Document> &documents) : m_documentCount(int(documents.size()))
+MetadataIndex::MetadataIndex(const DocumentList &documents) : m_documentCount(int(documents.size()))
 {
     // Words in the order first met, each typed form cut, folded and stemmed
     // once: the same words come back in many documents.
     struct Entry {
         QString text;
         QString stem;
-        std::vector<Posting> postings;
     };
     std::vector<Entry> entries;
     QHash<std::pair<QString, QString>, int> entryOf;
@@ -61,7 +61,7 @@ MetadataIndex::MetadataIndex(const QList<Document> &documents) : m_documentCount
             int id = entryOf.value(key, -1);
             if (id < 0) {
                 id = int(entries.size());
-                entries.push_back({folded, stem, {}});
+                entries.push_back({folded, stem});
                 entryOf.insert(key, id);
             }
             ids.push_back(id);
@@ -69,58 +69,90 @@ MetadataIndex::MetadataIndex(const QList<Document> &documents) : m_documentCount
         return *typedWords.insert(typed, std::move(ids));
     };
 
+    constexpr std::array<DocumentList::Field, kFields> order{DocumentList::Title, DocumentList::Reference,
+                                                             DocumentList::Complement, DocumentList::Keywords1,
+                                                             DocumentList::Keywords2};
     for (int d = 0; d < m_documentCount; ++d) {
-        const Document &document = documents.at(d);
-        const std::array<const QString *, kFields> fields{&document.title, &document.reference, &document.complement,
-                                                          &document.keywords1, &document.keywords2};
-        m_fieldStart.push_back(fieldWords.size());
-        for (std::size_t f = 0; f < kFields; ++f) {
-            const std::uint8_t field = f < kTitleFields ? InTitleOrReference : InOtherField;
-            const QString &text = *fields[f];
+        m_fieldStart.push_back(std::uint32_t(fieldWords.size()));
+        for (const DocumentList::Field f : order) {
+            const QString text = documents.field(d, f);
             qsizetype spanStart = -1;
             forEachFoldedWord(text, [&](qsizetype start, qsizetype end, const QString &) {
                 if (start == spanStart)
                     return false; // the pieces of one word were all taken with its first
                 spanStart = start;
-                for (const int id : entriesOf(text.mid(start, end - start))) {
+                for (const int id : entriesOf(text.mid(start, end - start)))
                     fieldWords.push_back(id);
-                    std::vector<Posting> &list = entries[std::size_t(id)].postings;
-                    if (!list.empty() && list.back().document == d)
-                        list.back().fields |= field;
-                    else
-                        list.push_back({d, field});
-                }
                 return false;
             });
             fieldWords.push_back(-1);
         }
-        m_references.emplace_back(foldedWords(document.reference).join(QString()), d);
+        const QString compact = foldedWords(documents.field(d, DocumentList::Reference)).join(QString());
+        m_references.push_back({std::uint32_t(m_referenceText.size()), std::uint32_t(compact.size()), d});
+        m_referenceText += compact;
     }
-    m_fieldStart.push_back(fieldWords.size());
-    std::sort(m_references.begin(), m_references.end());
+    m_fieldStart.push_back(std::uint32_t(fieldWords.size()));
+    m_referenceText.squeeze();
+    std::sort(m_references.begin(), m_references.end(), [this](const Reference &a, const Reference &b) {
+        const int order = referenceOf(a).compare(referenceOf(b));
+        return order != 0 ? order < 0 : a.document < b.document;
+    });
 
     // Sorted, and the documents' fields renumbered to match.
-    std::vector<int> order(entries.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
+    std::vector<int> sorted(entries.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        sorted[i] = int(i);
+    std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
         const Entry &x = entries[std::size_t(a)];
         const Entry &y = entries[std::size_t(b)];
         return x.text != y.text ? x.text < y.text : x.stem < y.stem;
     });
     std::vector<int> renumbered(entries.size());
     m_words.reserve(entries.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        Entry &entry = entries[std::size_t(order[i])];
-        renumbered[std::size_t(order[i])] = int(i);
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        Entry &entry = entries[std::size_t(sorted[i])];
+        renumbered[std::size_t(sorted[i])] = int(i);
         if (!entry.stem.isEmpty())
             m_stemWords[entry.stem].push_back(int(i));
-        m_words.push_back({std::move(entry.text), std::move(entry.stem), std::move(entry.postings)});
+        m_words.push_back({std::move(entry.text), std::move(entry.stem)});
     }
     for (int &id : fieldWords)
         if (id >= 0)
             id = renumbered[std::size_t(id)];
+    fieldWords.shrink_to_fit();
     m_fieldWords = std::move(fieldWords);
+
+    // Each word's postings, from the fields: counted, then written in place.
+    // The documents are gone through in order, so each word's list is too.
+    const auto forEachWord = [this](const auto &take) {
+        for (int d = 0; d < m_documentCount; ++d) {
+            std::size_t field = 0;
+            for (std::size_t i = m_fieldStart[std::size_t(d)]; i < m_fieldStart[std::size_t(d) + 1]; ++i) {
+                if (m_fieldWords[i] < 0)
+                    ++field;
+                else
+                    take(m_fieldWords[i], d, field < kTitleFields ? InTitleOrReference : InOtherField);
+            }
+        }
+    };
+    std::vector<int> lastDocument(m_words.size(), -1);
+    m_postingStart.assign(m_words.size() + 1, 0);
+    forEachWord([&](int word, int d, std::uint8_t) {
+        if (std::exchange(lastDocument[std::size_t(word)], d) != d)
+            ++m_postingStart[std::size_t(word) + 1];
+    });
+    for (std::size_t w = 0; w < m_words.size(); ++w)
+        m_postingStart[w + 1] += m_postingStart[w];
+    m_postings.resize(m_postingStart.back());
+    std::vector<std::uint32_t> next(m_postingStart.begin(), m_postingStart.end() - 1);
+    std::fill(lastDocument.begin(), lastDocument.end(), -1);
+    forEachWord([&](int word, int d, std::uint8_t field) {
+        std::uint32_t &at = next[std::size_t(word)];
+        if (std::exchange(lastDocument[std::size_t(word)], d) != d)
+            m_postings[at++] = {std::uint32_t(d), field};
+        else
+            m_postings[at - 1].fields |= field;
+    });
 }
 
 MetadataIndex::Matcher MetadataIndex::matcher(const QueryWord &word) const
@@ -148,11 +180,11 @@ void MetadataIndex::mark(const Matcher &word, std::vector<std::uint8_t> &marks) 
 {
     for (int w = word.m_first; w < word.m_last; ++w) {
         const std::uint8_t whole = w < word.m_exactLast ? 2 : 0; // shifts In… to Whole…
-        for (const Posting &posting : m_words[std::size_t(w)].postings)
+        for (const Posting &posting : postingsOf(w))
             marks[std::size_t(posting.document)] |= std::uint8_t(posting.fields | (posting.fields << whole));
     }
     for (const int w : word.m_sameStem)
-        for (const Posting &posting : m_words[std::size_t(w)].postings)
+        for (const Posting &posting : postingsOf(w))
             marks[std::size_t(posting.document)] |= std::uint8_t(posting.fields | (posting.fields << 2));
 }
 
@@ -161,7 +193,7 @@ void MetadataIndex::markPrefix(const QString &prefix, std::vector<std::uint8_t> 
     auto it = std::lower_bound(m_words.begin(), m_words.end(), prefix,
                                [](const Word &word, const QString &key) { return textBefore(word.text, key); });
     for (; it != m_words.end() && it->text.startsWith(prefix); ++it)
-        for (const Posting &posting : it->postings)
+        for (const Posting &posting : postingsOf(int(it - m_words.begin())))
             marks[std::size_t(posting.document)] |= posting.fields;
 }
 
@@ -169,13 +201,13 @@ void MetadataIndex::markReference(const QString &compact, std::vector<std::uint8
 {
     if (compact.isEmpty())
         return;
-    auto it = std::lower_bound(m_references.begin(), m_references.end(), compact,
-                               [](const std::pair<QString, int> &reference, const QString &key) {
-                                   return reference.first < key;
-                               });
-    for (; it != m_references.end() && it->first.startsWith(compact); ++it)
-        marks[std::size_t(it->second)] |=
-            it->first.size() == compact.size() ? InTitleOrReference | WholeInTitleOrReference : InTitleOrReference;
+    auto it = std::lower_bound(
+        m_references.begin(), m_references.end(), compact,
+        [this](const Reference &reference, const QString &key) { return referenceOf(reference) < QStringView(key); });
+    for (; it != m_references.end() && referenceOf(*it).startsWith(compact); ++it)
+        marks[std::size_t(it->document)] |= it->size == std::uint32_t(compact.size())
+            ? InTitleOrReference | WholeInTitleOrReference
+            : InTitleOrReference;
 }
 
 std::uint8_t MetadataIndex::sequenceFields(int document, const std::vector<const Matcher *> &words) const

@@ -5,10 +5,11 @@
 #include "fulltext/QueryParser.h"
 
 #include <QHash>
-#include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace kelvane::fulltext {
@@ -24,7 +25,9 @@ enum MetadataField : std::uint8_t {
 // The words of the documents' own fields, sorted, each with the documents
 // that hold it: a prefix is a range of the vocabulary. Beside them, each
 // document's fields as word sequences (for phrases) and its reference run
-// together (for references typed without their spaces).
+// together (for references typed without their spaces). Kept in a few flat
+// arrays rather than a container per word or per document: at 100,000
+// documents the index lives beside everything else the window holds.
 class MetadataIndex {
 public:
     // The vocabulary entries that one query word matches.
@@ -40,7 +43,7 @@ public:
         std::vector<int> m_sameStem;           // words of the same stem, sorted
     };
 
-    explicit MetadataIndex(const QList<Document> &documents);
+    explicit MetadataIndex(const DocumentList &documents);
 
     int documentCount() const { return m_documentCount; }
     Matcher matcher(const QueryWord &word) const;
@@ -60,22 +63,44 @@ public:
     std::uint8_t sequenceFields(int document, const std::vector<const Matcher *> &words) const;
 
 private:
+    // Four bytes: there are several per document.
     struct Posting {
-        int document;
-        std::uint8_t fields;
+        std::uint32_t document : 30;
+        std::uint32_t fields : 2; // InTitleOrReference, InOtherField
     };
     struct Word {
         QString text; // folded
         QString stem; // folded too; empty when none
-        std::vector<Posting> postings;
     };
+    struct Reference {
+        std::uint32_t at;   // in m_referenceText
+        std::uint32_t size; // in UTF-16 units
+        int document;
+    };
+    std::span<const Posting> postingsOf(int word) const
+    {
+        return std::span(m_postings)
+            .subspan(m_postingStart[std::size_t(word)],
+                     m_postingStart[std::size_t(word) + 1] - m_postingStart[std::size_t(word)]);
+    }
+    QStringView referenceOf(const Reference &reference) const
+    {
+        return QStringView(m_referenceText).sliced(reference.at, reference.size);
+    }
+
     std::vector<Word> m_words;                    // sorted by text, then stem
     QHash<QString, std::vector<int>> m_stemWords; // stem → its words
+    // Each word's documents, in document order, word after word.
+    std::vector<Posting> m_postings;
+    std::vector<std::uint32_t> m_postingStart; // m_words.size() + 1 offsets in m_postings
     // Per document, its five fields' words (indexes in m_words), each field
     // ended by -1: title, reference, then the other fields.
     std::vector<int> m_fieldWords;
-    std::vector<std::size_t> m_fieldStart; // documentCount() + 1 offsets in m_fieldWords
-    std::vector<std::pair<QString, int>> m_references; // (reference run together, document), sorted
+    std::vector<std::uint32_t> m_fieldStart; // documentCount() + 1 offsets in m_fieldWords
+    // Each document's reference run together, one after the other; the
+    // references sorted by that text.
+    QString m_referenceText;
+    std::vector<Reference> m_references;
     int m_documentCount = 0;
 };
 

@@ -23,12 +23,9 @@ int firstOf(int a, int b)
 
 } // namespace
 
-QuickSearch::QuickSearch(QList<Document> documents, const QString &indexPath)
+QuickSearch::QuickSearch(DocumentList documents, const QString &indexPath)
     : m_documents(std::move(documents)), m_metadata(m_documents), m_indexPath(indexPath)
 {
-    m_files.reserve(m_documents.size());
-    for (const Document &document : std::as_const(m_documents))
-        m_files.append(documentFileOf(document.link));
     // The index's files are matched to the documents now rather than at the
     // first keystroke (again at a search whenever the index changed).
     followIndex();
@@ -56,8 +53,15 @@ void QuickSearch::followIndex()
     m_textPages.clear();
     m_pageTexts.clear();
     m_documentsByFile.clear();
-    m_fileIds.assign(std::size_t(m_files.size()), -1);
+    m_fileIds.assign(std::size_t(m_documents.size()), -1);
     const QHash<QString, qint64> &ids = m_index.fileIds();
+    if (ids.isEmpty())
+        return;
+    if (m_files.isEmpty()) {
+        m_files.reserve(m_documents.size());
+        for (qsizetype d = 0; d < m_documents.size(); ++d)
+            m_files.append(documentFileOf(m_documents.field(d, DocumentList::Link)));
+    }
     for (qsizetype d = 0; d < m_files.size(); ++d) {
         const qint64 id = m_files.at(d).isEmpty() ? -1 : ids.value(m_files.at(d), -1);
         m_fileIds[std::size_t(d)] = id;

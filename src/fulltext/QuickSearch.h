@@ -39,9 +39,9 @@ struct QuickHit {
 // Use from one thread.
 class QuickSearch {
 public:
-    QuickSearch(QList<Document> documents, const QString &indexPath);
+    QuickSearch(DocumentList documents, const QString &indexPath);
 
-    const QList<Document> &documents() const { return m_documents; }
+    const DocumentList &documents() const { return m_documents; }
 
     // Best first. extracts: how many of the first hits get their extract
     // (all when negative); the others can ask extract() later.
@@ -63,8 +63,10 @@ private:
                std::vector<int> *high);
     QString extract(const QuickHit &hit, const QStringList &words, const QStringList &stems);
 
-    QList<Document> m_documents;
-    QStringList m_files; // per document, its file relative to the reference folder (empty: none)
+    DocumentList m_documents;
+    // Per document, its file relative to the reference folder (empty: none);
+    // made once an index is there to match them with.
+    QStringList m_files;
     MetadataIndex m_metadata;
     QString m_indexPath;
     TextIndex m_index;
@@ -72,7 +74,7 @@ private:
     // word asks again for the words before it.
     qint64 m_indexVersion = -3;
     std::vector<std::pair<qint64, int>> m_documentsByFile; // (file id, document) by file id
-    std::vector<qint64> m_fileIds;                          // per document (-1: none in the index)
+    std::vector<qint64> m_fileIds;                         // per document (-1: none in the index)
     // Pages whose extract was shown: the next keystroke shows mostly the same.
     QHash<qint64, QString> m_pageTexts; // by file id << 16 | page
     // (kind, word) → first page per document (0: none); a node map, so that

@@ -66,7 +66,7 @@ int find(const QString &text, OutputBuffer &output, QIODevice &errors, bool show
         return 0;
     Connection connection;
     connection.open(u"Referentiel.mdb"_s);
-    QList<Document> documents = readDocuments(connection.columns());
+    DocumentList documents = readDocumentList(connection.columns());
     // Read from the file: the next find takes the copy from the start-up
     // cache instead. It is written without trees; the window's first start
     // builds them from the cached copy and writes it again with them.
@@ -75,8 +75,8 @@ int find(const QString &text, OutputBuffer &output, QIODevice &errors, bool show
 
     QStringList links;
     links.reserve(documents.size());
-    for (const Document &document : std::as_const(documents))
-        links.append(document.link);
+    for (qsizetype d = 0; d < documents.size(); ++d)
+        links.append(documents.field(d, DocumentList::Link));
     const QString folder = QDir::currentPath();
     const QString indexPath = TextIndex::pathFor(folder);
     bool progressShown = false;

@@ -186,6 +186,17 @@ void TestFindCommand::documentsAsTheEngineGivesThem()
             QCOMPARE(x.isNull(), y.isNull());
         }
     }
+    // The quick search's own copy holds the same text (empty for Null).
+    const kelvane::fulltext::DocumentList kept = kelvane::fulltext::readDocumentList(connection.columns());
+    QCOMPARE(kept.size(), read.size());
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        const kelvane::fulltext::Document a = kept.at(i), &b = read[i];
+        for (const auto &[x, y] : {std::pair(a.code, b.code), std::pair(a.reference, b.reference),
+                                   std::pair(a.title, b.title), std::pair(a.complement, b.complement),
+                                   std::pair(a.keywords1, b.keywords1), std::pair(a.keywords2, b.keywords2),
+                                   std::pair(a.link, b.link)})
+            QCOMPARE(x, y);
+    }
 }
 
 void TestFindCommand::facets_data()
