@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -47,23 +48,32 @@ std::optional<char32_t> decoded(const unsigned char *utf8, int bytes, int &i)
     return code;
 }
 
-std::u32string foldedUtf8(const unsigned char *utf8, int bytes)
+// Decoded here, without a QString: called for most texts a LIKE tests
+// that are not plain ASCII. What it cannot decode, QString does. The
+// buffer out is reused from call to call.
+void foldUtf8Into(const unsigned char *utf8, int bytes, std::u32string &out)
 {
-    // Decoded here, without a QString: called for most texts a LIKE tests
-    // that are not plain ASCII. What it cannot decode, QString does.
-    std::u32string out;
-    out.reserve(std::size_t(bytes));
+    out.resize(std::size_t(bytes)); // never more code points than bytes
+    char32_t *to = out.data();
     for (int i = 0; i < bytes;) {
         const unsigned char c = utf8[i];
         if (c < 0x80) {
-            out.push_back((c >= 'A' && c <= 'Z') ? char32_t(c + 32) : char32_t(c));
+            *to++ = (c >= 'A' && c <= 'Z') ? char32_t(c + 32) : char32_t(c);
             ++i;
         } else if (const std::optional<char32_t> code = decoded(utf8, bytes, i)) {
-            out.push_back(QChar::toCaseFolded(*code));
+            *to++ = QChar::toCaseFolded(*code);
         } else {
-            return folded(QString::fromUtf8(reinterpret_cast<const char *>(utf8), bytes));
+            out = folded(QString::fromUtf8(reinterpret_cast<const char *>(utf8), bytes));
+            return;
         }
     }
+    out.resize(std::size_t(to - out.data()));
+}
+
+std::u32string foldedUtf8(const unsigned char *utf8, int bytes)
+{
+    std::u32string out;
+    foldUtf8Into(utf8, bytes, out);
     return out;
 }
 
@@ -166,8 +176,14 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     const unsigned char *text = sqlite3_value_text(argv[1]);
     const int bytes = sqlite3_value_bytes(argv[1]);
     // Called for every row: plain ASCII is matched where it lies.
-    const bool matched = isAscii(text, bytes) ? matchFolded(pattern->text, LoweredAscii(text, bytes), escape)
-                                              : matchFolded(pattern->text, foldedUtf8(text, bytes), escape);
+    bool matched;
+    if (isAscii(text, bytes)) {
+        matched = matchFolded(pattern->text, LoweredAscii(text, bytes), escape);
+    } else {
+        thread_local std::u32string decodedText;
+        foldUtf8Into(text, bytes, decodedText);
+        matched = matchFolded(pattern->text, decodedText, escape);
+    }
     sqlite3_result_int(context, matched);
 }
 
@@ -231,6 +247,15 @@ bool foldFromTable(const unsigned char *utf8, int bytes, std::string &out)
     return true;
 }
 
+// A folded text (followed by a zero byte) as the function's result, taken
+// as ending there when it holds no zero byte itself: LIKE then reads it
+// without copying it again to end it.
+void resultText(sqlite3_context *context, const char *text, std::size_t size)
+{
+    const bool holdsZero = std::memchr(text, 0, size) != nullptr;
+    sqlite3_result_text(context, text, holdsZero ? int(size) : -1, SQLITE_TRANSIENT);
+}
+
 void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
     const int type = sqlite3_value_type(argv[0]);
@@ -254,11 +279,11 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
             // from the bytes.
             thread_local std::string latin;
             if (foldFromTable(reinterpret_cast<const unsigned char *>(utf8), bytes, latin)) {
-                sqlite3_result_text(context, latin.data(), int(latin.size()), SQLITE_TRANSIENT);
+                resultText(context, latin.data(), latin.size());
                 return;
             }
             const QByteArray folded = foldForMatching(QString::fromUtf8(utf8, bytes)).toUtf8();
-            sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+            resultText(context, folded.constData(), std::size_t(folded.size()));
             return;
         }
         upper = upper || (c >= 'A' && c <= 'Z');
@@ -276,7 +301,7 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
     for (char &c : lowered)
         if (c >= 'A' && c <= 'Z')
             c = char(c + ('a' - 'A'));
-    sqlite3_result_text(context, lowered.data(), bytes, SQLITE_TRANSIENT);
+    resultText(context, lowered.data(), lowered.size());
 }
 
 } // namespace
