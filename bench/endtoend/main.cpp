@@ -2,8 +2,12 @@
 // What a user waits for: whole processes timed from start to exit, output
 // written to a file, against mdb-export of the five tables in the same run.
 //
-//   kelvane-bench-endtoend [--runs N] [--reference FILE]... [--baseline DIR] [SIZE...]
+//   kelvane-bench-endtoend [--runs N] [--reference FILE]... [--baseline DIR] [--searches-only] [SIZE...]
 //                                   (default: 5 runs, 20000 100000)
+//
+// --searches-only runs only the export and the searches (below), which
+// need one start to fill the warm cache: not the first starts, long at
+// 100,000 documents.
 //
 // --reference takes an existing Referentiel.mdb (read only; nothing is
 // written beside it) instead of generating one.
@@ -324,7 +328,7 @@ bool benchSearches(const QString &folder, const QString &work, const QString &fi
 }
 
 bool benchFile(const QString &given, int size, int runs, const QString &bin, const QString &mdbExport,
-               const QString &baseline)
+               const QString &baseline, bool searchesOnly)
 {
     QTemporaryDir dir;
     const QString work = dir.path();
@@ -350,6 +354,11 @@ bool benchFile(const QString &given, int size, int runs, const QString &bin, con
     if (!runProcess({query, u"trees"_s}, folder, firstOut, warmCache).ok) {
         std::fprintf(stderr, "kelvane-query trees failed\n");
         return false;
+    }
+
+    if (searchesOnly) {
+        const bool exportOk = benchExport(folder, work, file, runs, query, mdbExport, warmCache);
+        return benchSearches(folder, work, file, runs, query, warmCache) && exportOk;
     }
 
     const QString baselineCache = dir.filePath(u"cache-baseline"_s);
@@ -424,11 +433,14 @@ int main(int argc, char **argv)
     std::vector<int> sizes;
     QStringList references;
     QString baseline;
+    bool searchesOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (std::string_view(argv[i]) == "--reference" && i + 1 < argc)
             references << QFileInfo(QFile::decodeName(argv[++i])).absoluteFilePath();
+        else if (std::string_view(argv[i]) == "--searches-only")
+            searchesOnly = true;
         else if (std::string_view(argv[i]) == "--baseline" && i + 1 < argc)
             baseline = QFileInfo(QFile::decodeName(argv[++i])).absoluteFilePath();
         else
@@ -444,8 +456,8 @@ int main(int argc, char **argv)
     const QString bin = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
     bool ok = true;
     for (const QString &reference : std::as_const(references))
-        ok = benchFile(reference, 0, runs, bin, mdbExport, baseline) && ok;
+        ok = benchFile(reference, 0, runs, bin, mdbExport, baseline, searchesOnly) && ok;
     for (int size : sizes)
-        ok = benchFile({}, size, runs, bin, mdbExport, baseline) && ok;
+        ok = benchFile({}, size, runs, bin, mdbExport, baseline, searchesOnly) && ok;
     return ok ? 0 : 1;
 }

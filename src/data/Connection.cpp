@@ -106,6 +106,7 @@ bool Connection::adopt(SqliteDb db, QByteArrayView columnBytes, std::shared_ptr<
         m_columns.reset();
         return false;
     }
+    m_fill->readInPlace(db.get());
     // Texts of the columns are interned where they lie.
     m_pool->keepAlive(std::move(owner));
     registerUnicodeLike(db.get());

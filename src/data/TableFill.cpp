@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/TableFill.h"
 
+#include "data/ColumnsTable.h"
 #include "data/DatabaseError.h"
 #include "data/SqlIdentifier.h"
 
@@ -140,6 +141,19 @@ void TableFill::fillAll(sqlite3 *db)
         fill(db, m_pending.front(), {});
         m_pending.erase(m_pending.begin());
     }
+}
+
+void TableFill::readInPlace(sqlite3 *db)
+{
+    const SqliteStatement indexes = prepared(db, "SELECT 1 FROM pragma_index_list(?1)");
+    if (!indexes)
+        return;
+    std::erase_if(m_pending, [&](const Pending &table) {
+        sqlite3_reset(indexes.get());
+        sqlite3_bind_text(indexes.get(), 1, table.name.constData(), int(table.name.size()), SQLITE_STATIC);
+        const bool indexed = sqlite3_step(indexes.get()) == SQLITE_ROW;
+        return !indexed && table.filled.empty() && ColumnsTable::create(db, *table.rows);
+    });
 }
 
 void TableFill::fill(sqlite3 *db, Pending &table, const std::vector<bool> &columns)

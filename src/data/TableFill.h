@@ -35,6 +35,12 @@ public:
     static void compile(sqlite3 *db, QByteArrayView sql);
     // Fills every table still empty (a caller that reads the copy directly).
     void fillAll(sqlite3 *db);
+    // Reads every table that has no index where its columns lie, through a
+    // virtual table (ColumnsTable) that hides the copy's: nothing of it is
+    // ever copied. An indexed table (a lookup that joins search by code) is
+    // still filled, since the engine searches only a real table by its
+    // index. A table the engine refuses to make so stays to be filled.
+    void readInPlace(sqlite3 *db);
     bool isFilled() const { return m_pending.empty(); }
 
 private:

@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cstring>
+#include <optional>
 #include <string>
 
 namespace kelvane {
@@ -24,22 +26,86 @@ std::u32string folded(QStringView text)
     return out;
 }
 
+// The code point of the well-formed UTF-8 sequence at utf8[i] (advancing
+// i), or nothing for anything QString would replace or treat apart: broken,
+// overlong or surrogate sequences, and the byte order mark.
+std::optional<char32_t> decoded(const unsigned char *utf8, int bytes, int &i)
+{
+    const unsigned char lead = utf8[i];
+    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || i + length > bytes)
+        return std::nullopt;
+    char32_t code = lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        if ((utf8[i + k] & 0xC0) != 0x80)
+            return std::nullopt;
+        code = (code << 6) | (utf8[i + k] & 0x3F);
+    }
+    constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFEFF)
+        return std::nullopt;
+    i += length;
+    return code;
+}
+
+// Decoded here, without a QString: called for most texts a LIKE tests
+// that are not plain ASCII. What it cannot decode, QString does. The
+// buffer out is reused from call to call.
+void foldUtf8Into(const unsigned char *utf8, int bytes, std::u32string &out)
+{
+    out.resize(std::size_t(bytes)); // never more code points than bytes
+    char32_t *to = out.data();
+    for (int i = 0; i < bytes;) {
+        const unsigned char c = utf8[i];
+        if (c < 0x80) {
+            *to++ = (c >= 'A' && c <= 'Z') ? char32_t(c + 32) : char32_t(c);
+            ++i;
+        } else if (const std::optional<char32_t> code = decoded(utf8, bytes, i)) {
+            *to++ = QChar::toCaseFolded(*code);
+        } else {
+            out = folded(QString::fromUtf8(reinterpret_cast<const char *>(utf8), bytes));
+            return;
+        }
+    }
+    out.resize(std::size_t(to - out.data()));
+}
+
 std::u32string foldedUtf8(const unsigned char *utf8, int bytes)
 {
-    std::u32string out(std::size_t(bytes), U'\0');
-    bool ascii = true;
-    for (int i = 0; i < bytes && ascii; ++i) {
-        const unsigned char c = utf8[i];
-        ascii = c < 0x80;
-        out[i] = (c >= 'A' && c <= 'Z') ? char32_t(c + 32) : char32_t(c);
+    std::u32string out;
+    foldUtf8Into(utf8, bytes, out);
+    return out;
+}
+
+// Plain ASCII text folded as foldedUtf8() folds it, read in place: one
+// character per byte, capitals lowered. Most texts a LIKE tests are so.
+class LoweredAscii {
+public:
+    LoweredAscii(const unsigned char *bytes, int size) : m_bytes(bytes), m_size(std::size_t(size)) {}
+    std::size_t size() const { return m_size; }
+    char32_t operator[](std::size_t i) const
+    {
+        const unsigned char c = m_bytes[i];
+        return (c >= 'A' && c <= 'Z') ? char32_t(c + 32) : char32_t(c);
     }
-    if (ascii) // the common case needs no decoding
-        return out;
-    return folded(QString::fromUtf8(reinterpret_cast<const char *>(utf8), bytes));
+
+private:
+    const unsigned char *m_bytes;
+    std::size_t m_size;
+};
+
+bool isAscii(const unsigned char *bytes, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        if (bytes[i] >= 0x80)
+            return false;
+    }
+    return true;
 }
 
 // Iterative wildcard match with single back-tracking point for '%'.
-bool matchFolded(const std::u32string &p, const std::u32string &t, char32_t escape)
+template <typename Text>
+bool matchFolded(const std::u32string &p, const Text &t, char32_t escape)
 {
     std::size_t pi = 0, ti = 0;
     std::size_t starP = std::u32string::npos, starT = 0;
@@ -107,8 +173,18 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
         }
         escape = e[0];
     }
-    const auto text = foldedUtf8(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]));
-    sqlite3_result_int(context, matchFolded(pattern->text, text, escape));
+    const unsigned char *text = sqlite3_value_text(argv[1]);
+    const int bytes = sqlite3_value_bytes(argv[1]);
+    // Called for every row: plain ASCII is matched where it lies.
+    bool matched;
+    if (isAscii(text, bytes)) {
+        matched = matchFolded(pattern->text, LoweredAscii(text, bytes), escape);
+    } else {
+        thread_local std::u32string decodedText;
+        foldUtf8Into(text, bytes, decodedText);
+        matched = matchFolded(pattern->text, decodedText, escape);
+    }
+    sqlite3_result_int(context, matched);
 }
 
 // The folding of each code point of the ranges below, as foldForMatching()
@@ -146,7 +222,11 @@ bool foldFromTable(const unsigned char *utf8, int bytes, std::string &out)
         const unsigned char c = utf8[i];
         const auto continues = [&](int at) { return at < bytes && (utf8[at] & 0xC0) == 0x80; };
         if (c < 0x80) {
-            out += table.latin[c];
+            const std::string &folded = table.latin[c];
+            if (folded.size() == 1) // most bytes: cheaper than appending a string
+                out.push_back(folded.front());
+            else
+                out += folded;
             ++i;
         } else if (c >= 0xC2 && c <= 0xDF && continues(i + 1)) {
             const char32_t code = (char32_t(c & 0x1F) << 6) | char32_t(utf8[i + 1] & 0x3F);
@@ -167,9 +247,19 @@ bool foldFromTable(const unsigned char *utf8, int bytes, std::string &out)
     return true;
 }
 
+// A folded text (followed by a zero byte) as the function's result, taken
+// as ending there when it holds no zero byte itself: LIKE then reads it
+// without copying it again to end it.
+void resultText(sqlite3_context *context, const char *text, std::size_t size)
+{
+    const bool holdsZero = std::memchr(text, 0, size) != nullptr;
+    sqlite3_result_text(context, text, holdsZero ? int(size) : -1, SQLITE_TRANSIENT);
+}
+
 void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
@@ -189,24 +279,29 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
             // from the bytes.
             thread_local std::string latin;
             if (foldFromTable(reinterpret_cast<const unsigned char *>(utf8), bytes, latin)) {
-                sqlite3_result_text(context, latin.data(), int(latin.size()), SQLITE_TRANSIENT);
+                resultText(context, latin.data(), latin.size());
                 return;
             }
             const QByteArray folded = foldForMatching(QString::fromUtf8(utf8, bytes)).toUtf8();
-            sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+            resultText(context, folded.constData(), std::size_t(folded.size()));
             return;
         }
         upper = upper || (c >= 'A' && c <= 'Z');
     }
     if (!upper) {
-        sqlite3_result_text(context, utf8, bytes, SQLITE_TRANSIENT);
+        // A text is its own result: the engine copies it only if it must
+        // (a column's text read in place is not copied).
+        if (type == SQLITE_TEXT)
+            sqlite3_result_value(context, argv[0]);
+        else
+            sqlite3_result_text(context, utf8, bytes, SQLITE_TRANSIENT);
         return;
     }
     std::string lowered(utf8, std::size_t(bytes));
     for (char &c : lowered)
         if (c >= 'A' && c <= 'Z')
             c = char(c + ('a' - 'A'));
-    sqlite3_result_text(context, lowered.data(), bytes, SQLITE_TRANSIENT);
+    resultText(context, lowered.data(), lowered.size());
 }
 
 } // namespace

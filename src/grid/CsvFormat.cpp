@@ -5,11 +5,13 @@
 #include "grid/FileError.h"
 #include "grid/OutputBuffer.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QTime>
 
 #include <cerrno>
 #include <optional>
@@ -147,6 +149,38 @@ bool appendCleanedAscii(QByteArrayView bytes, QByteArray &out)
     return true;
 }
 
+// The digits of text[from, from + count), or -1 when one is not a digit.
+int digitsAt(QByteArrayView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char c = text.at(i);
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// A stored date ("yyyy-MM-ddTHH:mm:ss") as its plain string shows it
+// ("dd/MM/yyyy", with " HH:mm:ss" unless midnight), rearranged from the
+// text without a QDateTime; false for anything else (years before 1000
+// included), which the plain string takes.
+bool appendStoredDate(QByteArrayView stored, QByteArray &out)
+{
+    if (stored.size() != 19 || stored.at(4) != '-' || stored.at(7) != '-' || stored.at(10) != 'T'
+        || stored.at(13) != ':' || stored.at(16) != ':')
+        return false;
+    const int year = digitsAt(stored, 0, 4), month = digitsAt(stored, 5, 2), day = digitsAt(stored, 8, 2);
+    const int hour = digitsAt(stored, 11, 2), minute = digitsAt(stored, 14, 2), second = digitsAt(stored, 17, 2);
+    if (year < 1000 || !QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
+        return false;
+    out.append(stored.sliced(8, 2)).append('/').append(stored.sliced(5, 2)).append('/').append(stored.sliced(0, 4));
+    if (hour != 0 || minute != 0 || second != 0)
+        out.append(' ').append(stored.sliced(11, 8));
+    return true;
+}
+
 // The cells of a dataset as appendField() writes their plain strings,
 // taken from the stored values instead: a text is encoded from the pool's
 // UTF-8 without a QString, an integer written as it is, and each distinct
@@ -183,7 +217,8 @@ public:
             auto known = m_dates.constFind(id);
             if (known == m_dates.cend()) {
                 QByteArray written;
-                appendField(m_encode, snapshot.plainString(r, column), written);
+                if (!appendStoredDate(snapshot.pool().utf8(id), written))
+                    appendField(m_encode, snapshot.plainString(r, column), written);
                 known = m_dates.insert(id, written);
             }
             out.append(*known);
@@ -194,7 +229,8 @@ public:
             guardField(out, start, false);
             return;
         case FieldKind::Boolean:
-            appendField(m_encode, snapshot.plainString(r, column), out);
+            // The plain strings, which need no mending.
+            out.append(snapshot.boolean(r, column) ? "Vrai" : "Faux");
             return;
         }
     }

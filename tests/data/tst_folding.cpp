@@ -20,6 +20,8 @@ private Q_SLOTS:
     void sqlFold();
     void sqlFoldAgreesWithFolding_data();
     void sqlFoldAgreesWithFolding();
+    void sqlLikeAgreesWithLikeMatches_data();
+    void sqlLikeAgreesWithLikeMatches();
 };
 
 void TestFolding::fold_data()
@@ -148,6 +150,46 @@ void TestFolding::sqlFoldAgreesWithFolding()
     const QByteArray folded(reinterpret_cast<const char *>(sqlite3_column_text(rawStatement, 0)),
                             sqlite3_column_bytes(rawStatement, 0));
     QCOMPARE(folded, foldForMatching(QString::fromUtf8(utf8)).toUtf8());
+}
+
+void TestFolding::sqlLikeAgreesWithLikeMatches_data()
+{
+    // The SQL LIKE matches plain ASCII where it lies and decodes other
+    // UTF-8 itself; either road must answer as likeMatches() on the text
+    // QString reads, broken sequences included.
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::newRow("ASCII, capitals") << u"%beton arme%"_s << QByteArray("NF BETON ARME");
+    QTest::newRow("ASCII, no match") << u"%beton%"_s << QByteArray("Betn");
+    QTest::newRow("ASCII text, accented pattern") << u"%béton%"_s << QByteArray("beton");
+    QTest::newRow("ASCII, one-character wildcard") << u"b_ton"_s << QByteArray("BETON");
+    QTest::newRow("accents, capitals") << u"%élevée%"_s << u"Résistance ÉLEVÉE"_s.toUtf8();
+    QTest::newRow("sign after the match") << u"%n°%"_s << u"Loi N° 90-29"_s.toUtf8();
+    QTest::newRow("outside the BMP") << u"%𝐀_"_s << u"x𝐀é"_s.toUtf8();
+    QTest::newRow("Greek final sigma folds") << u"%σ"_s << u"ΣΊΣΥΦΟΣ"_s.toUtf8();
+    QTest::newRow("broken sequence") << u"b%ton"_s << QByteArray("b\xc3ton");
+    QTest::newRow("overlong encoding") << u"%a_x"_s << QByteArray("a\xc1\x81x");
+    QTest::newRow("surrogate encoded") << u"a_b"_s << QByteArray("a\xed\xa0\x80" "b");
+    QTest::newRow("byte order mark") << u"_béton"_s << QByteArray("\xef\xbb\xbf") + u"béton"_s.toUtf8();
+    QTest::newRow("truncated at the end") << u"%é"_s << QByteArray("b\xc3\xa9ton\xc3");
+}
+
+void TestFolding::sqlLikeAgreesWithLikeMatches()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QByteArray, utf8);
+    sqlite3 *raw = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &raw), SQLITE_OK);
+    const SqliteDb db(raw);
+    registerUnicodeLike(raw);
+    sqlite3_stmt *rawStatement = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(raw, "SELECT ?2 LIKE ?1", -1, &rawStatement, nullptr), SQLITE_OK);
+    const SqliteStatement statement(rawStatement);
+    const QByteArray patternUtf8 = pattern.toUtf8();
+    sqlite3_bind_text(rawStatement, 1, patternUtf8.constData(), int(patternUtf8.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(rawStatement, 2, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    QCOMPARE(sqlite3_step(rawStatement), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_int(rawStatement, 0) != 0, likeMatches(pattern, QString::fromUtf8(utf8)));
 }
 
 QTEST_GUILESS_MAIN(TestFolding)

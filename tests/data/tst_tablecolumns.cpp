@@ -2,7 +2,8 @@
 // The tables' rows as columns, as the reader sends them: a stream with any
 // size, count or offset out of place refused whole, never read past its
 // end; and the copy's empty tables filled from them, cell for cell, each
-// when a statement first reads it, and only when the copy matches them.
+// when a statement first reads it, and only when the copy matches them; or
+// read in place through a virtual table, with the same rows as filled.
 #include "data/DatabaseError.h"
 #include "data/MdbImport.h"
 #include "data/TableColumns.h"
@@ -92,6 +93,39 @@ qint64 rowsIn(sqlite3 *db, const QString &table)
     return sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int64(raw, 0) : -1;
 }
 
+// Every row of a statement, each cell as its storage class and value.
+QStringList rowsOf(sqlite3_stmt *statement)
+{
+    QStringList rows;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        QStringList cells;
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+            const QByteArray text(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)),
+                                  sqlite3_column_bytes(statement, c));
+            cells << QString::number(sqlite3_column_type(statement, c)) + u':' + QString::fromUtf8(text);
+        }
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// An imported copy with its columns, the lookup of natures indexed as the
+// connection indexes it.
+struct Copy {
+    Copy() : imported(importJet4File(u"Referentiel.mdb"_s)), stream(imported.columns->bytes())
+    {
+        columns = TableColumns::parse(stream.view);
+        if (columns)
+            fill = TableFill::check(imported.db.get(), *columns);
+        sqlite3_exec(db(), "CREATE INDEX i ON RNatureDoc (codeNatureDoc)", nullptr, nullptr, nullptr);
+    }
+    sqlite3 *db() const { return imported.db.get(); }
+    ImportResult imported;
+    Aligned stream;
+    std::optional<TableColumns> columns;
+    std::optional<TableFill> fill;
+};
+
 } // namespace
 
 class TestTableColumns : public QObject {
@@ -104,6 +138,8 @@ private Q_SLOTS:
     void tablesFilledWhenFirstRead();
     void copyThatDoesNotMatchRefused_data();
     void copyThatDoesNotMatchRefused();
+    void readInPlaceGivesTheFilledRows_data();
+    void readInPlaceGivesTheFilledRows();
     void everyCutRefused();
     void malformed_data();
     void malformed();
@@ -235,6 +271,53 @@ void TestTableColumns::copyThatDoesNotMatchRefused()
     const std::optional<TableColumns> columns = TableColumns::parse(stream.view);
     QVERIFY(columns);
     QCOMPARE(TableFill::check(imported.db.get(), *columns).has_value(), accepted);
+}
+
+void TestTableColumns::readInPlaceGivesTheFilledRows_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("every cell, file order") << u"SELECT rowid, * FROM RTableprincip"_s;
+    QTest::newRow("storage classes") << u"SELECT typeof(dateversion), typeof(AnnéeEdition), typeof(ConceptionEtudes), "
+                                        "typeof(LienDoc), typeof(IntituléDoc) FROM RTableprincip ORDER BY rowid"_s;
+    QTest::newRow("number column against a text") << u"SELECT CodeDoc FROM RTableprincip WHERE AnnéeEdition >= '2030'"_s;
+    QTest::newRow("flag and empty text")
+        << u"SELECT rowid FROM RTableprincip WHERE ConceptionEtudes = true AND LienDoc = ''"_s;
+    QTest::newRow("folded LIKE") << u"SELECT rowid FROM RTableprincip WHERE IntituléDoc LIKE '%é 1%'"_s;
+    QTest::newRow("joined lookups, other order")
+        << u"SELECT RTableprincip.CodeDoc, RNatureDoc.NatureDoc, RTypeDoc.TypeDoc FROM RTableprincip "
+           "LEFT JOIN RNatureDoc ON RNatureDoc.codeNatureDoc = RTableprincip.NatureDoc "
+           "LEFT JOIN RTypeDoc ON RTypeDoc.codeTypeDoc = RTableprincip.TypeDoc "
+           "ORDER BY RNatureDoc.TrieNatureDoc, RTableprincip.AnnéeEdition DESC, RTableprincip.rowid"_s;
+    QTest::newRow("lookup first, grouped")
+        << u"SELECT RTypeDoc.codeTypeDoc, count(*) FROM RTypeDoc INNER JOIN RTableprincip "
+           "ON RTypeDoc.codeTypeDoc = RTableprincip.TypeDoc GROUP BY RTypeDoc.codeTypeDoc"_s;
+    QTest::newRow("rowid backwards") << u"SELECT rowid, CodeDoc FROM RTableprincip ORDER BY rowid DESC"_s;
+    QTest::newRow("count") << u"SELECT count(*), count(IntituléDoc), max(rowid) FROM RTableprincip"_s;
+    QTest::newRow("a row by rowid") << u"SELECT CodeDoc FROM RTableprincip WHERE rowid = 7"_s;
+}
+
+void TestTableColumns::readInPlaceGivesTheFilledRows()
+{
+    QFETCH(QString, sql);
+    Copy filled, inPlace;
+    QVERIFY(filled.fill && inPlace.fill);
+    filled.fill->fillAll(filled.db());
+    inPlace.fill->readInPlace(inPlace.db());
+
+    const SqliteStatement expected = filled.fill->prepare(filled.db(), sql.toUtf8());
+    const SqliteStatement actual = inPlace.fill->prepare(inPlace.db(), sql.toUtf8());
+    QVERIFY(expected && actual);
+    const QStringList rows = rowsOf(expected.get());
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rowsOf(actual.get()), rows);
+
+    // Nothing of the documents was copied; the indexed lookup was filled
+    // when the join read it, so that the join searches it by its index.
+    QCOMPARE(rowsIn(inPlace.db(), u"main\".\"RTableprincip"_s), 0);
+    QCOMPARE(rowsIn(inPlace.db(), u"RTableprincip"_s), inPlace.columns->table(u"RTableprincip"_s)->rowCount);
+    const bool readsNatures = sql.contains(u"RNatureDoc"_s);
+    QCOMPARE(rowsIn(inPlace.db(), u"main\".\"RNatureDoc"_s),
+             readsNatures ? inPlace.columns->table(u"RNatureDoc"_s)->rowCount : 0);
 }
 
 void TestTableColumns::everyCutRefused()

@@ -181,9 +181,17 @@ void TestCsvFormat::storedValuesAsPlainStrings()
     const std::vector<QByteArray> texts = {
         "plain", "a;b\r\nc", "\r=1", "=SOMME(A1)", "\"cit\u00e9\" ;x", "\xef\xbc\x9b=1+1 \"x\"; y",
         "\xc3\xa9t\xc3\xa9", "\xef\xbc\x9d" "1", "broken \xff\xfe ;", "-3", "\xe2\x80\x9c" "x", ""};
-    const std::vector<QByteArray> dates = {"2021-03-04T00:00:00", "2021-03-04T10:20:30", "2021-03-04T00:00:00",
-                                           "pas une date", "1999-12-31T23:59:59"};
-    const int rowCount = 12;
+    // Dates as the file stores them, and texts in their place that are not
+    // such dates, which the plain string must still show as it does.
+    // (Every fourth row is null.)
+    const std::vector<QByteArray> dates = {
+        "2021-03-04T00:00:00", "2021-03-04T10:20:30", "2021-03-04T00:00:00", {},
+        "pas une date", "1999-12-31T23:59:59", "2020-02-29T00:00:01", {},
+        "2021-02-29T00:00:00", "0999-01-02T00:00:00", "2021-03-04T24:00:00", {},
+        "2021-13-04T10:00:00", "2021-03-04 10:20:30", "2021-03-04T10:20:30Z", {},
+        "2021-03-04T10:2x:30", "1000-01-01T00:00:00", "2021-03-04T10:60:00", {},
+        "2021-03-04"};
+    const int rowCount = 21;
     kelvane::Snapshot::ColumnValues title{u"Intitulé;x"_s, kelvane::FieldKind::Text, {}, {}, {}, {}};
     kelvane::Snapshot::ColumnValues date{u"=Date"_s, kelvane::FieldKind::DateTime, {}, {}, {}, {}};
     kelvane::Snapshot::ColumnValues number{u"Nombre"_s, kelvane::FieldKind::Integer, {}, {}, {}, {}};
