@@ -159,6 +159,7 @@ LibraryWiring::LibraryWiring(TArbre *window)
     watchPreview(window->quickSearchPage()->preview());
 
     connect(m_watch, &library::ChangeWatch::finished, this, &LibraryWiring::changesKnown);
+    connect(m_watch, &library::ChangeWatch::failed, this, [this](const QString &error) { tell({error}); });
 
     // Below the design's buttons of the criteria tab, clear of them.
     SearchPage *search = window->searchPage();
@@ -186,11 +187,18 @@ void LibraryWiring::start()
     m_changes->setConnection(dmR->ConnexionBD());
     setDocumentOpeningObserver([this](const QString &path) { documentOpened(path); });
     try {
-        // The query here; the PDFs, files and comparison on the watch's thread.
-        m_watch->start(store, library::documentRows(dmR->ConnexionBD()));
+        // The documents, PDFs, files and comparison on the watch's thread,
+        // from the columns, which stay as they are while the connection
+        // lives: the watch is stopped before it goes (stopWatching()).
+        m_watch->start(store, &dmR->ConnexionBD().columns());
     } catch (const DatabaseError &error) {
         tell({error.text()});
     }
+}
+
+void LibraryWiring::stopWatching()
+{
+    m_watch->stop();
 }
 
 void LibraryWiring::changesKnown(const library::ChangeReport &report, const library::DocumentStates &documents)

@@ -43,6 +43,9 @@ public:
     // memory, and compares the reference with the last one seen off the
     // window's thread.
     void start();
+    // Stops reading the reference off the window's thread: before the data
+    // module goes.
+    void stopWatching();
 
     void showMyDocuments();
     void showChanges();
