@@ -51,14 +51,16 @@ void ChangeWatch::start(const QString &store, const TableColumns *columns)
                 return;
             d.pdf = pdfStamp(d.link);
         }
-        ChangeReport report = recordOpening(store, documents);
+        const ChangeReport report = recordOpening(store, documents);
         if (m_stop)
             return;
+        // Its indexes too: at 100,000 documents, tens of milliseconds.
+        auto current = std::make_shared<const CurrentReference>(std::move(documents));
         QMetaObject::invokeMethod(
             this,
-            [this, run, report, documents] {
+            [this, run, report, current] {
                 if (run == m_run)
-                    Q_EMIT finished(report, documents);
+                    Q_EMIT finished(report, current);
             },
             Qt::QueuedConnection);
     }));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "library/ChangeHistory.h"
+#include "library/CurrentDocuments.h"
 
 #include <QObject>
 #include <QThread>
@@ -36,7 +37,8 @@ public:
 Q_SIGNALS:
     // On the caller's thread: what the opening told, and the documents of
     // the reference as read.
-    void finished(const kelvane::library::ChangeReport &report, const kelvane::library::DocumentStates &documents);
+    void finished(const kelvane::library::ChangeReport &report,
+                  std::shared_ptr<const kelvane::library::CurrentReference> current);
     // The documents could not be read (French text).
     void failed(const QString &error);
 

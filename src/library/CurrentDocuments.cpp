@@ -9,6 +9,7 @@
 #include "data/TableColumns.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
@@ -68,6 +69,22 @@ std::shared_ptr<const Snapshot> documentRows(const Connection &connection)
     return connection.run(u"SELECT CodeDoc, \"Réfdoc\", \"IntituléDoc\", \"AnnéeEdition\", dateversion, LienDoc "
                           "FROM RTableprincip ORDER BY rowid"_s,
                           {});
+}
+
+QString documentFileKey(const QString &path)
+{
+    return QDir::cleanPath(QDir::isRelativePath(path) ? path : QDir::current().relativeFilePath(path));
+}
+
+DocumentsByFile documentsByFile(const DocumentStates &documents)
+{
+    DocumentsByFile byFile;
+    byFile.reserve(documents.size());
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        if (!documents[i].link.isEmpty())
+            byFile.insert(documentFileKey(documentPath(documents[i].link)), i);
+    }
+    return byFile;
 }
 
 QString pdfStamp(const QString &link)

@@ -226,7 +226,19 @@ void TestCurrentDocuments::watchReadsTheColumns()
     QCOMPARE(failed.count(), 0);
     const auto report = finished[0][0].value<ChangeReport>();
     QVERIFY(!report.firstOpening && !report.fresh && report.changes.isEmpty());
-    QCOMPARE(finished[0][1].value<DocumentStates>(), expected);
+    const auto current = finished[0][1].value<std::shared_ptr<const CurrentReference>>();
+    QVERIFY(current);
+    QCOMPARE(current->documents, expected);
+    QCOMPARE(current->documents.value(current->codes.find(u"ODD-TIME"_s)).code, u"ODD-TIME"_s);
+    QCOMPARE(current->documents[current->codes.find(u"ODD-NULLS"_s)].title, QString()); // the first of the two
+    // Each file by the name the opener gives it and by its absolute path.
+    const DocumentsByFile &files = current->files;
+    const QString opened = u"./doc/dossier/Sous dossier/é ü.pdf"_s;
+    QVERIFY(files.contains(documentFileKey(opened)));
+    QCOMPARE(files.value(documentFileKey(QDir::current().absoluteFilePath(opened))),
+             files.value(documentFileKey(opened)));
+    QCOMPARE(expected[files.value(documentFileKey(opened))].code, u"ODD-LINK"_s);
+    QCOMPARE(files.size(), documentsByFile(expected).size());
 }
 
 void TestCurrentDocuments::stoppedWatchTellsNothing()
