@@ -44,15 +44,6 @@ namespace {
 const QString OpenFailure = u" accès réseau non autorisé ou fichier inexistant"_s;
 const QKeySequence myDocumentsKeys(Qt::CTRL | Qt::Key_4);
 
-// A document file as the recent list knows it, whichever way it was named:
-// "./doc/X.pdf" by the opener, an absolute path by the quick search.
-// A relative name is cleaned as it is: the reference's 100,000 links are
-// keyed without asking the system for the current folder each time.
-QString pathKey(const QString &path)
-{
-    return QDir::cleanPath(QDir::isRelativePath(path) ? path : QDir::current().relativeFilePath(path));
-}
-
 // The same through the links on the way, for a preview named from a
 // folder that is the reference folder under another name.
 QString canonicalKey(const QString &path)
@@ -159,6 +150,7 @@ LibraryWiring::LibraryWiring(TArbre *window)
     watchPreview(window->quickSearchPage()->preview());
 
     connect(m_watch, &library::ChangeWatch::finished, this, &LibraryWiring::changesKnown);
+    connect(m_watch, &library::ChangeWatch::failed, this, [this](const QString &error) { tell({error}); });
 
     // Below the design's buttons of the criteria tab, clear of them.
     SearchPage *search = window->searchPage();
@@ -186,22 +178,24 @@ void LibraryWiring::start()
     m_changes->setConnection(dmR->ConnexionBD());
     setDocumentOpeningObserver([this](const QString &path) { documentOpened(path); });
     try {
-        // The query here; the PDFs, files and comparison on the watch's thread.
-        m_watch->start(store, library::documentRows(dmR->ConnexionBD()));
+        // The documents, PDFs, files and comparison on the watch's thread,
+        // from the columns, which stay as they are while the connection
+        // lives: the watch is stopped before it goes (stopWatching()).
+        m_watch->start(store, &dmR->ConnexionBD().columns());
     } catch (const DatabaseError &error) {
         tell({error.text()});
     }
 }
 
-void LibraryWiring::changesKnown(const library::ChangeReport &report, const library::DocumentStates &documents)
+void LibraryWiring::stopWatching()
 {
-    m_documents = documents;
-    m_byPath.clear();
-    m_byPath.reserve(documents.size());
-    for (qsizetype i = 0; i < documents.size(); ++i) {
-        if (!documents[i].link.isEmpty())
-            m_byPath.insert(pathKey(documentPath(documents[i].link)), i);
-    }
+    m_watch->stop();
+}
+
+void LibraryWiring::changesKnown(const library::ChangeReport &report,
+                                 std::shared_ptr<const library::CurrentReference> current)
+{
+    m_current = std::move(current);
     refreshMyDocuments();
     tell(report.notices);
 
@@ -225,12 +219,15 @@ void LibraryWiring::changesKnown(const library::ChangeReport &report, const libr
 
 void LibraryWiring::documentOpened(const QString &path)
 {
-    auto found = m_byPath.constFind(pathKey(path));
-    if (found == m_byPath.constEnd())
-        found = m_byPath.constFind(canonicalKey(path));
-    if (!m_memory || found == m_byPath.constEnd())
+    if (!m_memory || !m_current)
         return;
-    const library::DocumentState &d = m_documents[*found];
+    const library::DocumentsByFile &files = m_current->files;
+    auto found = files.constFind(library::documentFileKey(path));
+    if (found == files.constEnd())
+        found = files.constFind(canonicalKey(path));
+    if (found == files.constEnd())
+        return;
+    const library::DocumentState &d = m_current->documents[*found];
     m_memory->noteOpened({d.code, d.ref, d.title, QDateTime::currentDateTimeUtc()});
     tell(m_memory->takeNotices());
     refreshMyDocuments();
@@ -239,7 +236,9 @@ void LibraryWiring::documentOpened(const QString &path)
 void LibraryWiring::refreshMyDocuments()
 {
     if (m_memory)
-        m_mine->setRows(library::myDocumentColumns(), library::myDocumentRows(*m_memory, m_documents));
+        m_mine->setRows(library::myDocumentColumns(),
+                        m_current ? library::myDocumentRows(*m_memory, m_current->documents, m_current->codes)
+                                  : library::myDocumentRows(*m_memory, {}));
 }
 
 void LibraryWiring::tell(const QStringList &notices)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "library/ChangeHistory.h"
+#include "library/CurrentDocuments.h"
 #include "library/DocumentState.h"
 
 #include <QHash>
@@ -43,6 +44,9 @@ public:
     // memory, and compares the reference with the last one seen off the
     // window's thread.
     void start();
+    // Stops reading the reference off the window's thread: before the data
+    // module goes.
+    void stopWatching();
 
     void showMyDocuments();
     void showChanges();
@@ -60,7 +64,7 @@ private:
     void addCardCommand(TPersoDBGrid *grid);
     void addPreviewCommand(TPersoDBGrid *grid);
     void addDocumentCommands(QAbstractItemView *tree);
-    void changesKnown(const library::ChangeReport &report, const library::DocumentStates &documents);
+    void changesKnown(const library::ChangeReport &report, std::shared_ptr<const library::CurrentReference> current);
     void documentOpened(const QString &path);
     void watchPreview(PdfPreview *preview);
     void previewShown(PdfPreview *preview);
@@ -77,9 +81,8 @@ private:
     library::ChangeWatch *m_watch;
     library::SavedSearchBar *m_searches = nullptr;
     std::unique_ptr<library::DocumentMemory> m_memory;
-    library::DocumentStates m_documents;
-    QHash<QString, qsizetype> m_byPath;       // pathKey(documentPath(LienDoc)) -> row of m_documents
-    QHash<PdfPreview *, QString> m_previewed; // the document each preview last counted as recent
+    std::shared_ptr<const library::CurrentReference> m_current; // the reference's documents, once read
+    QHash<PdfPreview *, QString> m_previewed;                   // the document each preview last counted as recent
     QPointer<DocumentPreviewWindow> m_previewWindow;
     bool m_started = false;
 };

@@ -604,6 +604,8 @@ void TArbre::stopBackgroundWork()
         m_treeWork->stop();
     if (m_quickWork)
         m_quickWork->stop();
+    if (m_library)
+        m_library->stopWatching();
 }
 
 bool TArbre::isSettingUpQuickSearch() const

@@ -21,7 +21,11 @@ QString withdrawnState()
 
 QList<QVariantList> myDocumentRows(const DocumentMemory &memory, const DocumentStates &current)
 {
-    const CodeIndex index(current);
+    return myDocumentRows(memory, current, CodeIndex(current));
+}
+
+QList<QVariantList> myDocumentRows(const DocumentMemory &memory, const DocumentStates &current, const CodeIndex &index)
+{
     QList<QVariantList> rows;
     auto add = [&](const QString &list, const RememberedDocument &remembered) {
         const qsizetype at = index.find(remembered.code);

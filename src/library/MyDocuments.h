@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/Snapshot.h"
+#include "library/CodeIndex.h"
 #include "library/DocumentMemory.h"
 #include "library/DocumentState.h"
 
@@ -17,6 +18,8 @@ namespace kelvane::library {
 // Columns: Liste, CodeDoc, Réfdoc, IntituléDoc, État, Date, LienDoc.
 QList<Snapshot::ColumnDecl> myDocumentColumns();
 QList<QVariantList> myDocumentRows(const DocumentMemory &memory, const DocumentStates &current);
+// The same with current's index made already (codes of current).
+QList<QVariantList> myDocumentRows(const DocumentMemory &memory, const DocumentStates &current, const CodeIndex &codes);
 
 // The value of the column État for a document the reference no longer holds.
 QString withdrawnState();

@@ -3,7 +3,6 @@
 
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
-#include "data/Snapshot.h"
 #include "library/ChangeHistory.h"
 #include "library/CurrentDocuments.h"
 #include "library/LibraryPaths.h"
@@ -24,7 +23,8 @@ int changesCommand(QIODevice &output, QIODevice &errors)
     try {
         Connection connection;
         connection.open(u"Referentiel.mdb"_s);
-        const library::DocumentStates current = library::documentStates(*library::documentRows(connection));
+        // From the columns, without filling the copy's table: the same texts.
+        const library::DocumentStates current = library::documentStates(connection.columns());
         const library::ChangeReport report
             = library::recordOpening(library::referenceStore(QDir::currentPath()), current);
         for (const QString &notice : report.notices)
