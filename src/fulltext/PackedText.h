@@ -10,7 +10,7 @@ namespace kelvane::fulltext {
 
 // A page's text as the index keeps it: its UTF-8 deflated by zlib, after
 // its length in 4 bytes (big-endian). The words' index holds no text of
-// its own, and the text of generated or real pages packs to about a third.
+// its own, and the generated pages of the benchmarks pack to 0.4 of their UTF-8.
 QByteArray packedText(const QString &text);
 
 // The text back. False when the bytes are no text packed so, which in the

@@ -34,7 +34,7 @@ constexpr int kApplicationId = 0x4B4C5654; // "KLVT"
 // 4: the page where a file's text was cut (files.cut), so that the state
 // says so at every update, not only the one that read the file.
 // 5: the pages' text packed in a table of its own (texts), the words'
-// index keeping no copy of it: a third of the size.
+// index keeping no copy of it: the text is kept once, in 0.4 of its size.
 constexpr int kVersion = 5;
 
 constexpr char kFilesSql[] = "CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
