@@ -236,23 +236,28 @@ void latency(int documentCount)
     QElapsedTimer timer;
     timer.start();
     const double buildCpuStart = threadCpuMs();
+    qint64 textBytes = 0;
     {
         TextIndex index;
         if (!index.openForWriting(indexPath).ok || !index.beginBatch())
             std::exit(1);
         QRandomGenerator random(99);
-        for (const Document &document : std::as_const(documents))
-            if (!document.link.isEmpty())
-                index.putFile(u"doc/"_s + document.link + u".pdf"_s, 1, 1, FileStatus::Indexed,
-                              {paragraph(random, 150)});
+        for (const Document &document : std::as_const(documents)) {
+            if (document.link.isEmpty())
+                continue;
+            const QString page = paragraph(random, 150);
+            textBytes += page.toUtf8().size();
+            index.putFile(u"doc/"_s + document.link + u".pdf"_s, 1, 1, FileStatus::Indexed, {page});
+        }
         index.commitBatch();
         index.checkpoint();
     }
     const double buildCpuMs = threadCpuMs() - buildCpuStart;
-    std::printf("\nQuick search at %lld documents (text index of one 150-word page each, %.1f MB, built in %.1f s, "
-                "%.1f s of processor)\n",
-                qlonglong(documents.size()), double(QFileInfo(indexPath).size()) / 1e6,
-                double(timer.elapsed()) / 1000, buildCpuMs / 1000);
+    const qint64 indexBytes = QFileInfo(indexPath).size();
+    std::printf("\nQuick search at %lld documents (text index of one 150-word page each, %.1f MB for %.1f MB of text: "
+                "%.2f x, built in %.1f s, %.1f s of processor)\n",
+                qlonglong(documents.size()), double(indexBytes) / 1e6, double(textBytes) / 1e6,
+                double(indexBytes) / double(textBytes), double(timer.elapsed()) / 1000, buildCpuMs / 1000);
 
     // Typed letter by letter, as in the window: the words before the last
     // one were asked for at earlier keystrokes. Each round starts from a new

@@ -3,7 +3,10 @@
 
 #include "fulltext/IndexErrors.h"
 #include "fulltext/IndexLock.h"
+#include "fulltext/PackedText.h"
+#include "fulltext/Stems.h"
 #include "fulltext/WordTokenizer.h"
+#include "fulltext/Words.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -30,12 +33,18 @@ constexpr int kApplicationId = 0x4B4C5654; // "KLVT"
 // "bétons" finds "béton".
 // 4: the page where a file's text was cut (files.cut), so that the state
 // says so at every update, not only the one that read the file.
-constexpr int kVersion = 4;
+// 5: the pages' text packed in a table of its own (texts), the words'
+// index keeping no copy of it: the text is kept once, in 0.4 of its size.
+constexpr int kVersion = 5;
 
 constexpr char kFilesSql[] = "CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
                              "size INTEGER NOT NULL, modified INTEGER NOT NULL, status INTEGER NOT NULL, "
                              "cut INTEGER NOT NULL)";
-constexpr char kPagesSql[] = "CREATE VIRTUAL TABLE pages USING fts5(body, "
+// The text of a page (rowid as the pages'), packed (PackedText.h).
+constexpr char kTextsSql[] = "CREATE TABLE texts(id INTEGER PRIMARY KEY, body BLOB NOT NULL)";
+// The words keep their positions (the phrases' "a b" asks for them) but
+// no text (it is in texts) and no sizes (nothing is ranked by them).
+constexpr char kPagesSql[] = "CREATE VIRTUAL TABLE pages USING fts5(body, content = '', columnsize = 0, "
                              "tokenize = 'kelvane_words', prefix = '1 2 3')";
 // Only which pages hold a stem is asked: no text kept (it is in pages), no
 // positions, no sizes.
@@ -47,10 +56,10 @@ constexpr char kPagesMatchSql[] = "SELECT rowid FROM pages WHERE pages MATCH ?";
 // Everything the statements above create, and nothing else.
 const QSet<QString> &schemaNames()
 {
-    static const QSet<QString> names{u"files"_s,         u"sqlite_autoindex_files_1"_s, u"pages"_s,
-                                     u"pages_data"_s,    u"pages_idx"_s,                u"pages_content"_s,
-                                     u"pages_docsize"_s, u"pages_config"_s,         u"stems"_s,
-                                     u"stems_data"_s,    u"stems_idx"_s,                u"stems_config"_s};
+    static const QSet<QString> names{u"files"_s,        u"sqlite_autoindex_files_1"_s, u"texts"_s,
+                                     u"pages"_s,        u"pages_data"_s,               u"pages_idx"_s,
+                                     u"pages_config"_s, u"stems"_s,                    u"stems_data"_s,
+                                     u"stems_idx"_s,    u"stems_config"_s};
     return names;
 }
 
@@ -159,7 +168,7 @@ int TextIndex::open(const QString &path, int flags)
     sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_busy_timeout(raw, 5000);
-    if (!registerWordTokenizer(raw))
+    if (!registerWordTokenizer(raw) || !registerTextFunction(raw))
         return m_openError = SQLITE_ERROR;
     m_db = std::move(db);
     exec("PRAGMA cell_size_check = ON");
@@ -192,6 +201,7 @@ bool TextIndex::hasOurSchema() const
         if (!schemaNames().contains(name))
             return false;
         if ((name == u"files"_s && sql != QLatin1StringView(kFilesSql))
+            || (name == u"texts"_s && sql != QLatin1StringView(kTextsSql))
             || (name == u"pages"_s && sql != QLatin1StringView(kPagesSql))
             || (name == u"stems"_s && sql != QLatin1StringView(kStemsSql)))
             return false;
@@ -243,6 +253,64 @@ TextIndex::Health TextIndex::health(bool full, int *code) const
         if (rc != SQLITE_OK)
             return failed(sqlite3_extended_errcode(db));
     }
+    return checkTexts(code);
+}
+
+TextIndex::Health TextIndex::checkTexts(int *code) const
+{
+    sqlite3 *db = m_db.get();
+    auto failed = [db, code](int rc) {
+        *code = rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE ? sqlite3_extended_errcode(db) : rc;
+        return isDamage(*code) ? Health::Damaged : Health::Unreadable;
+    };
+    auto damaged = [code] {
+        *code = SQLITE_CORRUPT;
+        return Health::Damaged;
+    };
+    // FTS5 checks its own blocks but, keeping no text, not that they still
+    // hold the pages' words (a lost structure record reads as an empty
+    // index): every page must unpack and be found by its first word and
+    // its first stem.
+    const SqliteStatement texts = prepare(db, "SELECT id, body FROM texts");
+    const SqliteStatement words = prepare(db, "SELECT 1 FROM pages WHERE pages MATCH ? AND rowid = ?");
+    const SqliteStatement stems = prepare(db, "SELECT 1 FROM stems WHERE stems MATCH ? AND rowid = ?");
+    if (!texts || !words || !stems)
+        return failed(sqlite3_extended_errcode(db));
+    int step;
+    while ((step = sqlite3_step(texts.get())) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(texts.get(), 0);
+        QString text;
+        if (!unpackText(static_cast<const char *>(sqlite3_column_blob(texts.get(), 1)),
+                        sqlite3_column_bytes(texts.get(), 1), &text))
+            return damaged();
+        QString word;
+        forEachFoldedWord(text, [&word](qsizetype, qsizetype, const QString &folded) {
+            word = folded;
+            return true;
+        });
+        QString typed; // its stem taken by the stems' own tokenizer
+        forEachWordSpan(text, [&](qsizetype start, qsizetype end) {
+            const QStringView span = QStringView(text).sliced(start, end - start);
+            if (frenchStem(span).isEmpty())
+                return false;
+            typed = span.toString();
+            return true;
+        });
+        for (const auto &[statement, term] : {std::pair(words.get(), word), std::pair(stems.get(), typed)}) {
+            if (term.isEmpty())
+                continue;
+            sqlite3_reset(statement);
+            bindText(statement, 1, quotedTerm(term));
+            sqlite3_bind_int64(statement, 2, id);
+            const int found = sqlite3_step(statement);
+            if (found == SQLITE_DONE)
+                return damaged();
+            if (found != SQLITE_ROW)
+                return failed(found);
+        }
+    }
+    if (step != SQLITE_DONE)
+        return failed(step);
     return Health::Sound;
 }
 
@@ -250,7 +318,7 @@ bool TextIndex::createSchema()
 {
     const QByteArray pragmas = "PRAGMA application_id = " + QByteArray::number(kApplicationId)
         + "; PRAGMA user_version = " + QByteArray::number(kVersion) + ";";
-    return exec("PRAGMA journal_mode = WAL") && exec("BEGIN") && exec(kFilesSql) && exec(kPagesSql)
+    return exec("PRAGMA journal_mode = WAL") && exec("BEGIN") && exec(kFilesSql) && exec(kTextsSql) && exec(kPagesSql)
         && exec(kStemsSql) && exec(pragmas.constData()) && exec("COMMIT");
 }
 
@@ -457,20 +525,22 @@ QHash<QString, IndexedFile> TextIndex::files() const
 
 bool TextIndex::removePages(qint64 id)
 {
-    // The stems keep no text: FTS5 is told the text it had, from pages.
-    const SqliteStatement stems =
-        prepare(m_db.get(), "INSERT INTO stems(stems, rowid, body) "
-                            "SELECT 'delete', rowid, body FROM pages WHERE rowid BETWEEN ? AND ?");
-    const SqliteStatement pages = prepare(m_db.get(), "DELETE FROM pages WHERE rowid BETWEEN ? AND ?");
-    if (!stems || !pages)
-        return false;
-    sqlite3_bind_int64(stems.get(), 1, pageRowid(id, 0));
-    sqlite3_bind_int64(stems.get(), 2, pageRowid(id, kMaxPages));
-    if (sqlite3_step(stems.get()) != SQLITE_DONE)
-        return false;
-    sqlite3_bind_int64(pages.get(), 1, pageRowid(id, 0));
-    sqlite3_bind_int64(pages.get(), 2, pageRowid(id, kMaxPages));
-    return sqlite3_step(pages.get()) == SQLITE_DONE;
+    // Neither FTS5 table keeps the text: each is told the text it had, from
+    // texts (a page that does not unpack fails the statement as damage).
+    for (const char *sql : {"INSERT INTO pages(pages, rowid, body) "
+                            "SELECT 'delete', id, kelvane_text(body) FROM texts WHERE id BETWEEN ? AND ?",
+                            "INSERT INTO stems(stems, rowid, body) "
+                            "SELECT 'delete', id, kelvane_text(body) FROM texts WHERE id BETWEEN ? AND ?",
+                            "DELETE FROM texts WHERE id BETWEEN ? AND ?"}) {
+        const SqliteStatement statement = prepare(m_db.get(), sql);
+        if (!statement)
+            return false;
+        sqlite3_bind_int64(statement.get(), 1, pageRowid(id, 0));
+        sqlite3_bind_int64(statement.get(), 2, pageRowid(id, kMaxPages));
+        if (sqlite3_step(statement.get()) != SQLITE_DONE)
+            return false;
+    }
+    return true;
 }
 
 bool TextIndex::removeFile(qint64 id)
@@ -511,15 +581,23 @@ bool TextIndex::putPage(qint64 id, int pageIndex, const QString &text)
 {
     if (pageIndex < 0 || pageIndex >= kMaxPages || text.trimmed().isEmpty())
         return true; // a page without text needs no row
+    const QByteArray packed = packedText(text);
+    if (packed.isEmpty())
+        return false;
+    const SqliteStatement insertText = prepare(m_db.get(), "INSERT INTO texts(id, body) VALUES (?, ?)");
     const SqliteStatement insertPage = prepare(m_db.get(), "INSERT INTO pages(rowid, body) VALUES (?, ?)");
     const SqliteStatement insertStems = prepare(m_db.get(), "INSERT INTO stems(rowid, body) VALUES (?, ?)");
-    if (!insertPage || !insertStems)
+    if (!insertText || !insertPage || !insertStems)
         return false;
-    sqlite3_bind_int64(insertPage.get(), 1, pageRowid(id, pageIndex));
+    const qint64 rowid = pageRowid(id, pageIndex);
+    sqlite3_bind_int64(insertText.get(), 1, rowid);
+    sqlite3_bind_blob(insertText.get(), 2, packed.constData(), int(packed.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(insertPage.get(), 1, rowid);
     bindText(insertPage.get(), 2, text);
-    sqlite3_bind_int64(insertStems.get(), 1, pageRowid(id, pageIndex));
+    sqlite3_bind_int64(insertStems.get(), 1, rowid);
     bindText(insertStems.get(), 2, text);
-    return sqlite3_step(insertPage.get()) == SQLITE_DONE && sqlite3_step(insertStems.get()) == SQLITE_DONE;
+    return sqlite3_step(insertText.get()) == SQLITE_DONE && sqlite3_step(insertPage.get()) == SQLITE_DONE
+        && sqlite3_step(insertStems.get()) == SQLITE_DONE;
 }
 
 bool TextIndex::endFile(qint64 id, FileStatus status, int cutAfter)
@@ -597,11 +675,17 @@ QString TextIndex::pageText(qint64 fileId, int page) const
 {
     if (!m_db || page < 1 || page > kMaxPages + 1)
         return {};
-    sqlite3_stmt *statement = reused(m_pageText, "SELECT body FROM pages WHERE rowid = ?");
+    sqlite3_stmt *statement = reused(m_pageText, "SELECT body FROM texts WHERE id = ?");
     if (!statement)
         return {};
     sqlite3_bind_int64(statement, 1, pageRowid(fileId, page - 1));
-    const QString text = sqlite3_step(statement) == SQLITE_ROW ? columnText(statement, 0) : QString();
+    QString text;
+    if (sqlite3_step(statement) == SQLITE_ROW
+        && !unpackText(static_cast<const char *>(sqlite3_column_blob(statement, 0)), sqlite3_column_bytes(statement, 0),
+                       &text)) {
+        // Damage: no extract, and the next writer reads the whole file through and builds it again.
+        QFile::remove(QString::fromUtf8(sqlite3_db_filename(m_db.get(), "main")) + u".clean"_s);
+    }
     sqlite3_reset(statement);
     return text;
 }

@@ -37,13 +37,18 @@ struct WriteOpening {
 // index) and one row per file with the size and date it was read at. The
 // pages' words are cut and folded as the quick search's (Words.h); their
 // French stems (Stems.h) are in a second FTS5 table of the same rowids.
+// Neither keeps the text: it is packed (PackedText.h) in a table of its
+// own, which the extracts read, and from which FTS5 is told a page's words
+// when the page leaves.
 //
 // The cache file is ours but is read as untrusted: it is opened in
 // defensive mode, and a file whose application id, version or schema is
 // not exactly ours is not used (a writer replaces it by an empty index). A
 // writer also checks the file's structure and its full-text tables when the
 // file changed since the last writer left it sound ("<index>.clean" beside
-// it), and starts again from nothing when they are damaged. A file that is
+// it), and every packed page, and starts again from nothing when they are
+// damaged; a reader that meets a page that does not unpack takes the
+// marker away. A file that is
 // only busy or out of reach is never thrown away.
 class TextIndex {
 public:
@@ -130,6 +135,8 @@ private:
     // Damaged or Unreadable. full: the structure and the full-text tables
     // are checked too, which reads the whole file.
     Health health(bool full, int *code) const;
+    // The part of the full check that FTS5 cannot make: the packed pages against the words.
+    Health checkTexts(int *code) const;
     bool removePages(qint64 id);
     bool createSchema();
     bool exec(const char *sql) const;

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void failedReadingIsNotDamage();
     void textPastTheCapsIsCut_data();
     void textPastTheCapsIsCut();
+    void damagedPageReadsAsNoText();
     void secondSessionWaitsThenSearchesAsItIs();
     void lockFileIsNeverFollowed();
     void sqliteCodesInFrench_data();
@@ -119,7 +120,15 @@ void TestIndexHealing::damagedIndexIsRebuilt_data()
                                                                    "zeroblob(length(block)) WHERE id = 10;");
     QTest::newRow("stems' blocks overwritten") << QByteArray("UPDATE stems_data SET block = zeroblob(length(block)) "
                                                              "WHERE id > 10;");
-    QTest::newRow("text changed under the words") << QByteArray("UPDATE pages_content SET c0 = 'autre chose';");
+    QTest::newRow("text changed under the words") << QByteArray("UPDATE texts SET body = zeroblob(length(body));");
+    // The packed text of one page, damaged as a bad disk or another program would.
+    QTest::newRow("bad bytes in a packed page")
+        << QByteArray("UPDATE texts SET body = substr(body, 1, 8) || X'DEADBEEF' || substr(body, 13) "
+                      "WHERE id = (SELECT min(id) FROM texts);");
+    QTest::newRow("packed page claiming 2 GB") << QByteArray("UPDATE texts SET body = X'7FFFFFFF' || substr(body, 5) "
+                                                             "WHERE id = (SELECT min(id) FROM texts);");
+    QTest::newRow("packed page cut short") << QByteArray("UPDATE texts SET body = substr(body, 1, length(body) - 3) "
+                                                         "WHERE id = (SELECT min(id) FROM texts);");
 }
 
 void TestIndexHealing::damagedIndexIsRebuilt()
@@ -162,6 +171,38 @@ void TestIndexHealing::damagedIndexIsRebuilt()
     summary = update();
     QVERIFY(!summary.rebuilt);
     QCOMPARE(summary.read, 0);
+}
+
+void TestIndexHealing::damagedPageReadsAsNoText()
+{
+    m_links = {u"a"_s};
+    QVERIFY(testing::writeTextPdf(doc(u"a.pdf"_s), {u"Charpente métallique"_s, u"Assemblages boulonnés"_s}));
+    QVERIFY(update().error.isEmpty());
+    QCOMPARE(execSql(m_index, "UPDATE texts SET body = substr(body, 1, 8) || X'DEADBEEF' || substr(body, 13) "
+                              "WHERE id = (SELECT min(id) FROM texts);"),
+             SQLITE_OK);
+    // Damage the file's date does not tell: only reading the page finds it.
+    TextIndex::markClean(m_index);
+
+    {
+        TextIndex index;
+        QVERIFY(index.openForReading(m_index));
+        const qint64 id = index.fileIds().value(u"doc/a.pdf"_s, -1);
+        QVERIFY(id > 0);
+        QVERIFY(index.pageText(id, 1).isEmpty());
+        QVERIFY(index.pageText(id, 2).contains(u"Assemblages boulonnés"_s));
+        QVERIFY(!QFileInfo::exists(m_index + u".clean"_s));
+    }
+    // The hit stays, without an extract.
+    QCOMPARE(codesFound(u"charpente"_s), QStringList{u"a"_s});
+
+    const IndexSummary summary = update();
+    QVERIFY2(summary.error.isEmpty(), qPrintable(summary.error));
+    QVERIFY(summary.rebuilt);
+    QCOMPARE(summary.read, 1);
+    TextIndex index;
+    QVERIFY(index.openForReading(m_index));
+    QVERIFY(index.pageText(index.fileIds().value(u"doc/a.pdf"_s), 1).contains(u"Charpente métallique"_s));
 }
 
 void TestIndexHealing::failedReadingIsNotDamage_data()

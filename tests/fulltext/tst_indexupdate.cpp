@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The text index follows the files: new, changed and removed PDFs, damaged
 // ones, ones without text or without a document, a bad cache file and one
-// of the previous format.
+// of the previous formats, and the pages' text kept exactly.
 #include "fulltext/IndexUpdate.h"
+#include "fulltext/QueryParser.h"
 #include "fulltext/QuickSearch.h"
 #include "fulltext/Stems.h"
 #include "fulltext/TextIndex.h"
 #include "fulltext/WordTokenizer.h"
+#include "fulltext/Words.h"
 #include "TestPdf.h"
 
 #include <QDateTime>
@@ -43,7 +45,10 @@ private Q_SLOTS:
     void badCacheIsRebuilt_data();
     void badCacheIsRebuilt();
     void previousFormatIsRebuilt();
-    void formatWithoutStemsIsRebuiltOnce();
+    void olderFormatIsRebuiltOnce_data();
+    void olderFormatIsRebuiltOnce();
+    void pageTextKeptExactly_data();
+    void pageTextKeptExactly();
     void stopFlagEndsBetweenFiles();
 
 private:
@@ -252,11 +257,36 @@ void TestIndexUpdate::previousFormatIsRebuilt()
     QVERIFY(reader.openForReading(m_index));
 }
 
-void TestIndexUpdate::formatWithoutStemsIsRebuiltOnce()
+void TestIndexUpdate::olderFormatIsRebuiltOnce_data()
 {
-    // An index as the format before the stems wrote it, sound and holding
-    // a.pdf at its current size and date: only the format tells that it
-    // must be read again, and once only.
+    // The schema of the format and its row of a.pdf; %1 is the page's text.
+    QTest::addColumn<QByteArray>("sql");
+    QTest::newRow("2, without stems")
+        << QByteArray("PRAGMA user_version = 2; "
+                      "CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
+                      "size INTEGER NOT NULL, modified INTEGER NOT NULL, status INTEGER NOT NULL); "
+                      "CREATE VIRTUAL TABLE pages USING fts5(body, tokenize = 'kelvane_words', prefix = '1 2 3'); "
+                      "INSERT INTO files VALUES (1, 'doc/a.pdf', %size, %modified, 0); "
+                      "INSERT INTO pages(rowid, body) VALUES (65536, '%text');");
+    QTest::newRow("4, the text inside the words")
+        << QByteArray("PRAGMA user_version = 4; "
+                      "CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
+                      "size INTEGER NOT NULL, modified INTEGER NOT NULL, status INTEGER NOT NULL, "
+                      "cut INTEGER NOT NULL); "
+                      "CREATE VIRTUAL TABLE pages USING fts5(body, tokenize = 'kelvane_words', prefix = '1 2 3'); "
+                      "CREATE VIRTUAL TABLE stems USING fts5(body, content = '', detail = none, "
+                      "columnsize = 0, tokenize = 'kelvane_stems'); "
+                      "INSERT INTO files VALUES (1, 'doc/a.pdf', %size, %modified, 0, 0); "
+                      "INSERT INTO pages(rowid, body) VALUES (65536, '%text'); "
+                      "INSERT INTO stems(rowid, body) VALUES (65536, '%text');");
+}
+
+void TestIndexUpdate::olderFormatIsRebuiltOnce()
+{
+    // An index as an older format wrote it, sound and holding a.pdf at its
+    // current size and date: only the format tells that it must be read
+    // again, and once only.
+    QFETCH(QByteArray, sql);
     const QString text = u"Des bétons armés"_s;
     QVERIFY(testing::writeTextPdf(doc(u"a.pdf"_s), {text}));
     const QFileInfo pdf(doc(u"a.pdf"_s));
@@ -266,14 +296,10 @@ void TestIndexUpdate::formatWithoutStemsIsRebuiltOnce()
         QCOMPARE(sqlite3_open(m_index.toUtf8().constData(), &raw), SQLITE_OK);
         const kelvane::SqliteDb db(raw);
         QVERIFY(registerWordTokenizer(raw));
-        const QByteArray sql = "PRAGMA application_id = " + QByteArray::number(0x4B4C5654)
-            + "; PRAGMA user_version = 2; "
-              "CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, "
-              "size INTEGER NOT NULL, modified INTEGER NOT NULL, status INTEGER NOT NULL); "
-              "CREATE VIRTUAL TABLE pages USING fts5(body, tokenize = 'kelvane_words', prefix = '1 2 3'); "
-              "INSERT INTO files VALUES (1, 'doc/a.pdf', "
-            + QByteArray::number(pdf.size()) + ", " + QByteArray::number(pdf.lastModified().toMSecsSinceEpoch())
-            + ", 0); INSERT INTO pages(rowid, body) VALUES (65536, '" + text.toUtf8() + "');";
+        sql = "PRAGMA application_id = " + QByteArray::number(0x4B4C5654) + "; " + sql;
+        sql.replace("%size", QByteArray::number(pdf.size()))
+            .replace("%modified", QByteArray::number(pdf.lastModified().toMSecsSinceEpoch()))
+            .replace("%text", text.toUtf8());
         QCOMPARE(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     }
     TextIndex reader;
@@ -285,10 +311,61 @@ void TestIndexUpdate::formatWithoutStemsIsRebuiltOnce()
     QCOMPARE(summary.read, 1);
     // The singular finds the plural: the stems are there now.
     QCOMPARE(codesFound(u"béton armé"_s), QStringList{u"a"_s});
+    QVERIFY(reader.openForReading(m_index));
+    QVERIFY(reader.pageText(reader.fileIds().value(u"doc/a.pdf"_s), 1).contains(text));
+    reader.close();
     summary = update();
     QCOMPARE(summary.read, 0);
     QCOMPARE(summary.files, 1);
     QCOMPARE(codesFound(u"béton armé"_s), QStringList{u"a"_s});
+}
+
+void TestIndexUpdate::pageTextKeptExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("query");
+    QTest::newRow("accents") << u"Béton armé : résistance à la compression, façade, maçonnerie, ŒUVRE, été, "
+                                u"Ægypte, naïf, Noël, où, ça, Ÿ."_s
+                             << u"maconnerie"_s;
+    QTest::newRow("ligatures and compatibility forms")
+        << u"Le coeﬃcient ﬁnal de l'œuvre ; ﬂexion, ½ mètre, ＡＢＣ plein, x² et 𝐁old, ﬀ."_s << u"coefficient"_s;
+    // The text cap of a file (ExtractionLimits) on one page, many-byte
+    // letters all along, the word asked for at its very end.
+    QString large;
+    large.reserve(9 * 1024 * 1024);
+    for (int i = 0; large.size() * 2 < 16 * 1024 * 1024; ++i)
+        large += u"béton%1 œuvre ﬁbre\n"_s.arg(i);
+    QTest::newRow("a page of 16 MiB") << large + u" quetzalcoatl"_s << u"quetzalcoatl"_s;
+}
+
+void TestIndexUpdate::pageTextKeptExactly()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, query);
+    m_links = {u"a"_s};
+    QVERIFY(QDir().mkpath(QFileInfo(m_index).absolutePath()));
+    {
+        TextIndex writer;
+        QVERIFY(writer.openForWriting(m_index).ok);
+        QVERIFY(writer.beginBatch());
+        QVERIFY(writer.putFile(u"doc/a.pdf"_s, 1, 1, FileStatus::Indexed, {u"première"_s, text}));
+        QVERIFY(writer.commitBatch());
+    }
+    TextIndex reader;
+    QVERIFY(reader.openForReading(m_index));
+    const QString kept = reader.pageText(reader.fileIds().value(u"doc/a.pdf"_s), 2);
+    QCOMPARE(kept.size(), text.size());
+    QVERIFY(kept == text);
+    reader.close();
+
+    // The extract is the one of the text as it was written.
+    QuickSearch search({{u"a"_s, {}, {}, {}, {}, {}, u"a"_s}}, m_index);
+    const QList<QuickHit> hits = search.find(query, 1);
+    QCOMPARE(hits.size(), 1);
+    QCOMPARE(hits.first().page, 2);
+    const ParsedQuery parsed = QueryParser::parse(query);
+    QVERIFY(!hits.first().extract.isEmpty());
+    QCOMPARE(hits.first().extract, passageAround(text, parsed.words(), parsed.stems()));
 }
 
 void TestIndexUpdate::stopFlagEndsBetweenFiles()
