@@ -359,7 +359,7 @@ void TestIndexUpdate::pageTextKeptExactly()
     reader.close();
 
     // The extract is the one of the text as it was written.
-    QuickSearch search({{u"a"_s, {}, {}, {}, {}, {}, u"a"_s}}, m_index);
+    QuickSearch search(QList<Document>{{u"a"_s, {}, {}, {}, {}, {}, u"a"_s}}, m_index);
     const QList<QuickHit> hits = search.find(query, 1);
     QCOMPARE(hits.size(), 1);
     QCOMPARE(hits.first().page, 2);
