@@ -78,6 +78,7 @@ Snapshot::ColumnValues columnValues(const Column &column, int rowCount, const st
     }
     // A lookup's texts are interned once per lookup row.
     std::unordered_map<int, std::uint32_t> lookupIds;
+    StringPool::Batch interned(pool);
     for (int r = 0; r < rowCount; ++r) {
         const int from = rows ? (*rows)[std::size_t(r)] : r;
         const bool null = from < 0 || column.kind == Kind::Other || column.isNull(from);
@@ -90,11 +91,11 @@ Snapshot::ColumnValues columnValues(const Column &column, int rowCount, const st
             if (rows) {
                 auto [kept, added] = lookupIds.try_emplace(from, 0);
                 if (added)
-                    kept->second = pool.internLasting(column.textAt(from).data(), int(column.textAt(from).size()));
+                    kept->second = interned.internLasting(column.textAt(from).data(), int(column.textAt(from).size()));
                 values.ids[std::size_t(r)] = kept->second;
             } else {
                 const QByteArrayView text = column.textAt(from);
-                values.ids[std::size_t(r)] = pool.internLasting(text.data(), int(text.size()));
+                values.ids[std::size_t(r)] = interned.internLasting(text.data(), int(text.size()));
             }
             break;
         case FieldKind::Integer: values.ints[std::size_t(r)] = column.integer(from); break;

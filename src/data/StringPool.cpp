@@ -76,8 +76,13 @@ void StringPool::keepAlive(std::shared_ptr<const void> owner)
 
 std::uint32_t StringPool::intern(const char *utf8, std::uint32_t size, bool copy)
 {
-    const auto hash = std::uint32_t(XXH3_64bits(utf8, size));
     const std::lock_guard lock(m_mutex);
+    return internHeld(utf8, size, copy);
+}
+
+std::uint32_t StringPool::internHeld(const char *utf8, std::uint32_t size, bool copy)
+{
+    const auto hash = std::uint32_t(XXH3_64bits(utf8, size));
     const std::size_t mask = m_slots.size() - 1;
     std::size_t i = hash & mask;
     for (; m_slots[i].id != NullId; i = (i + 1) & mask) {

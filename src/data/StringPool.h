@@ -32,6 +32,21 @@ public:
     std::uint32_t internLasting(const char *utf8, int bytes);
     // Keeps what holds bytes given to internLasting() for the pool's life.
     void keepAlive(std::shared_ptr<const void> owner);
+
+    // The pool held by one thread for a run of internLasting(): a column of
+    // 100,000 texts takes the lock once instead of once a text.
+    class Batch {
+    public:
+        explicit Batch(StringPool &pool) : m_pool(pool), m_lock(pool.m_mutex) {}
+        std::uint32_t internLasting(const char *utf8, int bytes)
+        {
+            return m_pool.internHeld(utf8, std::uint32_t(bytes), false);
+        }
+
+    private:
+        StringPool &m_pool;
+        std::lock_guard<std::mutex> m_lock;
+    };
     QString at(std::uint32_t id) const
     {
         const Entry &e = entry(id);
@@ -61,6 +76,7 @@ private:
     };
 
     std::uint32_t intern(const char *utf8, std::uint32_t bytes, bool copy);
+    std::uint32_t internHeld(const char *utf8, std::uint32_t bytes, bool copy); // m_mutex held
     const char *keep(const char *utf8, std::uint32_t bytes);
     void grow();
 
