@@ -129,7 +129,7 @@ QuickSearchPage::~QuickSearchPage()
 void QuickSearchPage::setDocuments(const Connection &connection, const QString &referenceFolder)
 {
     setSearch(connection, referenceFolder,
-              std::make_unique<fulltext::QuickSearch>(fulltext::readDocuments(connection.columns()),
+              std::make_unique<fulltext::QuickSearch>(fulltext::readDocumentList(connection.columns()),
                                                       fulltext::TextIndex::pathFor(referenceFolder)),
               fulltext::ResultFacets(fulltext::readFacetFields(connection.columns())));
 }
